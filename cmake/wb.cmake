@@ -1,0 +1,68 @@
+# Flags and helpers shared by every target of the project.
+
+add_compile_options(-ffp-contract=off -fno-fast-math)
+if(WIN32)
+  # SSE arithmetic so float results match the native build bit for bit.
+  add_compile_options(-msse2 -mfpmath=sse)
+  # The run time goes into each DLL and executable: nothing to ship beside them.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+if(WB_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings for the project's own code only, not for third-party sources.
+function(wb_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# wb_add_plugin(<name> SUFFIX <.wbm|.dll|.wbp> EXPORTS <symbol>...
+#               [WIN32_EXPORTS <def entry>...] SOURCES <file>... [LINK <target>...]
+#               [DEFINES <def>...])
+# A plug-in library exports exactly EXPORTS: a version script on Linux, a
+# module-definition file on Windows (WIN32_EXPORTS, when given, are the .def
+# lines, e.g. "DllMain=DllMain@12", so the export names are exact).
+function(wb_add_plugin name)
+  cmake_parse_arguments(P "" "SUFFIX" "EXPORTS;WIN32_EXPORTS;SOURCES;LINK;DEFINES" ${ARGN})
+  add_library(${name} SHARED ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "${P_SUFFIX}" OUTPUT_NAME ${name}
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE ${P_LINK})
+  target_compile_definitions(${name} PRIVATE ${P_DEFINES})
+  wb_warnings(${name})
+  if(WIN32)
+    if(NOT P_WIN32_EXPORTS)
+      set(P_WIN32_EXPORTS ${P_EXPORTS})
+    endif()
+    list(JOIN P_WIN32_EXPORTS "\n  " lines)
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
+    file(WRITE ${def} "LIBRARY ${name}${P_SUFFIX}\nEXPORTS\n  ${lines}\n")
+    target_sources(${name} PRIVATE ${def})
+    target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup)
+  else()
+    list(JOIN P_EXPORTS "; " globals)
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    file(WRITE ${map} "{ global: ${globals}; local: *; };\n")
+    target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY WB_PLUGINS ${name})
+  set_property(GLOBAL PROPERTY WB_PLUGIN_EXPORTS_${name} "${P_EXPORTS}")
+  if(WIN32)
+    set_property(GLOBAL PROPERTY WB_PLUGIN_WIN32_NAMES_${name} "${P_WIN32_EXPORTS}")
+  endif()
+endfunction()
+
+# wb_add_test(<name> SOURCES <file>... [LINK <target>...] [DEPENDS <plugin>...])
+# A GoogleTest program, run by ctest (under Wine on the Windows build).
+function(wb_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LINK;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LINK} GTest::gtest_main)
+  wb_warnings(${name})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds the native release and runs wbhost's built-in demo.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_ROOT:-$root/build}
+"$root/scripts/setup.sh"
+cmake --build "$build/release" -j "$(nproc)" --target wbhost_all
+exec "$build/release/bin/wbhost" demo "${@:-$build/demo}"

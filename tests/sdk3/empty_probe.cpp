@@ -1,0 +1,1 @@
+// Nothing but the kit: a library that registers no module.
