@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the project needs (once) and configures its three builds:
 #   $BUILD_ROOT/native   Linux x86_64 with AddressSanitizer and UBSan, tests
-#   $BUILD_ROOT/win32    32-bit Windows DLLs, tests under Wine
+#   $BUILD_ROOT/win32    32-bit Windows DLLs (the real target), tests under Wine
+#   $BUILD_ROOT/win64    64-bit Windows DLLs, tests under 64-bit Wine, for
+#                        machines whose kernel cannot run 32-bit programs
 #   $BUILD_ROOT/release  Linux x86_64 optimised: wbhost and the benchmarks
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +11,8 @@ build=${BUILD_ROOT:-$root/build}
 
 packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32 libsndfile1-dev ladspa-sdk swh-plugins mcp-plugins file)
+          g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+          wine wine32 wine64 libsndfile1-dev ladspa-sdk swh-plugins mcp-plugins file)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,4 +32,5 @@ configure() { # dir, extra cmake arguments
 }
 configure "$build/native" -DWB_SANITIZE=ON
 configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
+configure "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
 configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DWB_TESTS=OFF -DWB_BENCH=ON

@@ -1,17 +1,41 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test of both builds.
+# Sets up, builds and runs every test of the Linux and Windows builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_ROOT:-$root/build}
 "$root/scripts/setup.sh"
 jobs=$(nproc)
 status=0
-for b in native win32; do
+
+run_ctest() { # build dir, extra ctest arguments
+  local dir=$1; shift
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@" || status=1
+}
+
+for b in native win32 win64; do
   echo "== $b: build"
   cmake --build "$build/$b" -j "$jobs"
-  echo "== $b: test"
-  ctest --test-dir "$build/$b" -j "$jobs" --output-on-failure || status=1
 done
+
+echo "== native: test"
+run_ctest "$build/native"
+
+# Some kernels (virtual machines without 32-bit support) cannot start a
+# 32-bit program at all, Wine included: there the 32-bit build is still
+# built and its libraries' exports checked, and the 64-bit Windows build
+# runs the same tests under 64-bit Wine.
+echo "== win32: test"
+if [ -x /usr/lib/wine/wineserver32 ] && /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
+  "$root/scripts/wine-run.sh" 32 --version >/dev/null
+  run_ctest "$build/win32"
+else
+  echo "win32: this machine cannot run 32-bit programs; running the tests that need no Wine"
+  run_ctest "$build/win32" -LE wine
+fi
+echo "== win64: test"
+"$root/scripts/wine-run.sh" 64 --version >/dev/null
+run_ctest "$build/win64"
+
 echo "== release: build wbhost and benchmarks"
 cmake --build "$build/release" -j "$jobs"
 exit $status

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Runs a Windows program of the build under Wine, with a prefix of the project's own.
+# wine-run.sh 32|64 PROGRAM [ARGS]: runs a Windows program of the build under
+# Wine, in a prefix of the project's own for that word size.
+bits=$1; shift
 root=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ "$bits" = 32 ]; then
+  export WINEPREFIX=${WINEPREFIX32:-$root/build/wineprefix32} WINEARCH=win32
+  wine=wine
+else
+  export WINEPREFIX=${WINEPREFIX64:-$root/build/wineprefix64} WINEARCH=win64
+  wine=/usr/lib/wine/wine64
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
+  "$wine" wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-exec wine "$@"
+exec "$wine" "$@"

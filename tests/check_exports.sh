@@ -6,7 +6,7 @@ if [ "$tool" = nm ]; then
   actual=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort)
 else
   # The export table's name pointer section of objdump -p.
-  actual=$("$tool" -p "$lib" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1; next} t && /^\t\[/{print $NF; next} t{exit}' | sort)
+  actual=$("$tool" -p "$lib" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1; next} t && /^\t\[/{print $NF; next} t{t=0}' | sort)
 fi
 expected=$(printf '%s\n' "$@" | sort)
 if [ "$actual" != "$expected" ]; then
