@@ -1,0 +1,268 @@
+#include "signals.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#if !defined(_WIN32)
+#include <sndfile.h>
+#endif
+
+namespace host {
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, sep))
+    parts.push_back(part);
+  if (!text.empty() && text.back() == sep)
+    parts.emplace_back();
+  return parts;
+}
+
+bool number(const std::string& text, double* v) {
+  if (text.empty())
+    return false;
+  char* end = nullptr;
+  *v = std::strtod(text.c_str(), &end);
+  return *end == '\0' && std::isfinite(*v);
+}
+
+bool integer(const std::string& text, int64_t* v) {
+  if (text.empty())
+    return false;
+  char* end = nullptr;
+  *v = std::strtoll(text.c_str(), &end, 10);
+  return *end == '\0' && *v >= 0;
+}
+
+// A hash per sample index, so any stretch of noise renders the same.
+float noiseAt(uint32_t seed, int64_t n) {
+  uint64_t z = (static_cast<uint64_t>(seed) << 32) ^ static_cast<uint64_t>(n);
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<float>(static_cast<double>(z >> 11) / 4503599627370496.0 - 1.0);  // [-1, 1)
+}
+
+}  // namespace
+
+bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::string* error) {
+  auto bad = [&](const std::string& why) {
+    if (error)
+      *error = "bad signal '" + text + "': " + why;
+    return false;
+  };
+  Signal s;
+  s.rate_ = sampleRate;
+  double constant = 0;
+  if (number(text, &constant)) {
+    s.value_ = constant;
+    *out = std::move(s);
+    return true;
+  }
+  std::string body = text;
+  if (auto at = text.rfind('@'); at != std::string::npos) {
+    body = text.substr(0, at);
+    auto range = split(text.substr(at + 1), '-');
+    if (range.size() != 2 || !integer(range[0], &s.from_) || !integer(range[1], &s.to_) || s.to_ < s.from_)
+      return bad("range must be @FROM-TO with 0 <= FROM <= TO");
+  }
+  auto f = split(body, ':');
+  if (f.empty())
+    return bad("empty");
+  const std::string& kind = f[0];
+  auto arg = [&](size_t i, double fallback, double* v) {
+    if (i >= f.size()) {
+      *v = fallback;
+      return true;
+    }
+    return number(f[i], v);
+  };
+  if (kind == "dc") {
+    s.kind_ = Kind::Dc;
+    if (f.size() != 2 || !number(f[1], &s.value_))
+      return bad("expected dc:V");
+  } else if (kind == "sine" || kind == "saw") {
+    s.kind_ = kind == "sine" ? Kind::Sine : Kind::Saw;
+    if (f.size() < 2 || f.size() > 3 || !number(f[1], &s.hz_) || !arg(2, 1.0, &s.value_))
+      return bad("expected " + kind + ":HZ[:AMP]");
+  } else if (kind == "noise") {
+    s.kind_ = Kind::Noise;
+    double seed = 1;
+    if (f.size() > 3 || !arg(1, 1.0, &s.value_) || !arg(2, 1.0, &seed) || seed < 0 || seed > 4294967295.0)
+      return bad("expected noise[:AMP[:SEED]]");
+    s.seed_ = static_cast<uint32_t>(seed);
+  } else if (kind == "step") {
+    s.kind_ = Kind::Step;
+    if (f.size() != 4 || !integer(f[1], &s.stepAt_) || !number(f[2], &s.stepFrom_) || !number(f[3], &s.stepTo_))
+      return bad("expected step:SAMPLE:FROM:TO");
+  } else if (kind == "wav") {
+    s.kind_ = Kind::Wav;
+    std::string path = body.substr(4);
+    std::string why;
+    if (path.empty() || !readWav(path, &s.wav_, &why))
+      return bad(why.empty() ? "expected wav:FILE" : why);
+  } else {
+    return bad("unknown source (use a number, dc, sine, saw, noise, step or wav)");
+  }
+  *out = std::move(s);
+  return true;
+}
+
+float Signal::at(int64_t n) const {
+  if (kind_ != Kind::Constant && (n < from_ || n >= to_))
+    return 0.0f;
+  constexpr double kTwoPi = 6.283185307179586;
+  switch (kind_) {
+    case Kind::Constant:
+    case Kind::Dc: return static_cast<float>(value_);
+    case Kind::Sine: return static_cast<float>(value_ * std::sin(kTwoPi * std::fmod(hz_ * n / rate_, 1.0)));
+    case Kind::Saw: return static_cast<float>(value_ * (2.0 * (hz_ * n / rate_ - std::floor(hz_ * n / rate_)) - 1.0));
+    case Kind::Noise: return static_cast<float>(value_) * noiseAt(seed_, n);
+    case Kind::Step: return static_cast<float>(n < stepAt_ ? stepFrom_ : stepTo_);
+    case Kind::Wav: return n < static_cast<int64_t>(wav_.size()) ? wav_[n] : 0.0f;
+  }
+  return 0.0f;
+}
+
+void Signal::render(int64_t start, float* out, int count) const {
+  for (int i = 0; i < count; ++i)
+    out[i] = at(start + i);
+}
+
+std::string formatSample(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+#if !defined(_WIN32)
+
+bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) {
+    if (error)
+      *error = "cannot write " + path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  sf_count_t n = sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(f);
+  if (n != static_cast<sf_count_t>(samples.size())) {
+    if (error)
+      *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool readWav(const std::string& path, std::vector<float>* samples, std::string* error) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) {
+    if (error)
+      *error = "cannot read " + path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  std::vector<float> frames(static_cast<size_t>(info.frames) * info.channels);
+  sf_count_t n = sf_readf_float(f, frames.data(), info.frames);
+  sf_close(f);
+  samples->resize(static_cast<size_t>(n));
+  for (sf_count_t i = 0; i < n; ++i)
+    (*samples)[i] = frames[i * info.channels];
+  return true;
+}
+
+#else
+
+// No libsndfile on Windows: a plain RIFF writer and a reader for the two
+// common sample formats.
+namespace {
+void put32(std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); }
+void put16(std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); }
+}  // namespace
+
+bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {
+  std::ofstream o(path, std::ios::binary);
+  if (!o) {
+    if (error)
+      *error = "cannot write " + path;
+    return false;
+  }
+  uint32_t bytes = static_cast<uint32_t>(samples.size() * 4);
+  o.write("RIFF", 4);
+  put32(o, 36 + bytes);
+  o.write("WAVEfmt ", 8);
+  put32(o, 16);
+  put16(o, 3);  // IEEE float
+  put16(o, 1);
+  put32(o, sampleRate);
+  put32(o, sampleRate * 4);
+  put16(o, 4);
+  put16(o, 32);
+  o.write("data", 4);
+  put32(o, bytes);
+  o.write(reinterpret_cast<const char*>(samples.data()), bytes);
+  if (!o && error)
+    *error = "cannot write " + path;
+  return static_cast<bool>(o);
+}
+
+bool readWav(const std::string& path, std::vector<float>* samples, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto fail = [&] {
+    if (error)
+      *error = "cannot read " + path + " as WAV";
+    return false;
+  };
+  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4))
+    return fail();
+  uint16_t format = 0, channels = 0, bits = 0;
+  for (size_t p = 12; p + 8 <= d.size();) {
+    uint32_t size;
+    std::memcpy(&size, d.data() + p + 4, 4);
+    size_t body = p + 8;
+    if (size > d.size() - body)
+      return fail();
+    if (!std::memcmp(d.data() + p, "fmt ", 4) && size >= 16) {
+      std::memcpy(&format, d.data() + body, 2);
+      std::memcpy(&channels, d.data() + body + 2, 2);
+      std::memcpy(&bits, d.data() + body + 14, 2);
+    } else if (!std::memcmp(d.data() + p, "data", 4)) {
+      if (channels == 0 || !((format == 3 && bits == 32) || (format == 1 && bits == 16)))
+        return fail();
+      size_t frame = channels * (bits / 8);
+      samples->clear();
+      for (size_t i = body; i + frame <= body + size; i += frame) {
+        if (format == 3) {
+          float v;
+          std::memcpy(&v, d.data() + i, 4);
+          samples->push_back(v);
+        } else {
+          int16_t v;
+          std::memcpy(&v, d.data() + i, 2);
+          samples->push_back(v / 32768.0f);
+        }
+      }
+      return true;
+    }
+    p = body + size + (size & 1);
+  }
+  return fail();
+}
+
+#endif
+
+}  // namespace host
