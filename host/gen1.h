@@ -1,0 +1,175 @@
+// The host side of the oldest generation: a library's `main`, the module
+// object it makes, driven through the two entries of its record, and the
+// host callback that answers the module.
+//
+// This is the host's own view of the records and opcodes, declared apart
+// from the kit's headers so that a layout slip on either side shows up in a
+// test. Same rulings as the kit: address words pointer-sized, every other
+// word 32 bits; the last argument of both calls is one 32-bit word that
+// carries a float bit for bit; the record comes first in every call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library.h"
+
+namespace host {
+namespace gen1 {
+
+inline constexpr int32_t kMagic = 0x5742507B;  // "WBP{"
+
+struct Record;
+using HostCallback = int32_t (*)(Record* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                                 uint32_t opt);
+using Dispatcher = int32_t (*)(Record* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                               uint32_t opt);
+using Process = void (*)(Record* record, int32_t offset, int32_t count);
+using Main = Record* (*)(HostCallback callback);
+
+struct Record {
+  int32_t magic;
+  Dispatcher dispatcher;
+  int32_t reserved1[6];
+  void* object;
+  int32_t reserved2;
+  int32_t constantOne;
+  Process process;
+  int32_t reserved3[15];
+};
+
+struct ModuleProperties {
+  const char* name;
+  const char* identifier;
+  const char* about;
+};
+
+struct PinProperties {
+  void* variable;
+  int32_t direction;
+  int32_t datatype;
+  const char* name;
+  const char* defaultText;
+};
+
+struct Event {
+  uint32_t timeStamp;
+  int32_t type;
+  int32_t param1;
+  int32_t param2;
+  intptr_t param3;
+};
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(Record) == 108 && sizeof(ModuleProperties) == 12 && sizeof(PinProperties) == 20 &&
+              sizeof(Event) == 20);
+#endif
+
+// Dispatcher opcodes.
+namespace op {
+enum : int32_t {
+  Open = 0, Close = 1, SampleRate = 2, BlockSize = 3, GetPinProperties = 6, AddEvent = 7, Resume = 8,
+  GetModuleProperties = 9, NoEventsPending = 10,
+};
+}
+// Host callback opcodes.
+namespace hostop {
+enum : int32_t {
+  PinStatus = 0, IsPinConnected = 1, TextPinValue = 2, GetSampleClock = 3, GetBlockStartClock = 8, Sleep = 10,
+  GetPinCount = 14,
+};
+}
+enum : int32_t { kEventPinValue = 0, kEventData = 2, kEventDelayedCall = 3 };
+enum : int32_t { kStatusStatic = 0, kStatusChanged = 1, kStatusStreaming = 2 };
+enum : int32_t { kDtEnum = 0, kDtText = 1, kDtMidi = 2, kDtBool = 4, kDtFSample = 5, kDtFloat = 6 };
+enum : int32_t { kDirIn = 0, kDirOut = 1 };
+
+const char* datatypeName(int32_t datatype);
+const char* statusName(int32_t status);
+
+}  // namespace gen1
+
+class Gen1Library {
+ public:
+  // Loads the library and finds its own `main`.
+  bool open(const std::string& path, std::string* error);
+  void close();
+  gen1::Main entry() const { return main_; }
+  Library& library() { return library_; }
+
+ private:
+  Library library_;
+  gen1::Main main_ = nullptr;
+};
+
+struct Gen1PinInfo {
+  int index = 0;
+  void* variable = nullptr;
+  int32_t direction = 0;
+  int32_t datatype = 0;
+  std::string name;
+  bool hasDefault = false;
+  std::string defaultText;
+};
+
+struct Gen1ModuleInfo {
+  std::string name, identifier, about;
+};
+
+// One call the module made to the host.
+struct Gen1Call {
+  int32_t opcode;
+  int32_t index;
+  int32_t value;
+  uintptr_t pointer;
+  uint32_t blockStart;  // the host's block start clock when it came
+};
+
+// One module object, from `main` to GEN1_MOD_CLOSE.
+class Gen1Module {
+ public:
+  // Calls `main`; with withCallback false the module gets a null callback.
+  explicit Gen1Module(gen1::Main entry, bool withCallback = true);
+  Gen1Module(const Gen1Module&) = delete;
+  Gen1Module& operator=(const Gen1Module&) = delete;
+  ~Gen1Module();  // closes the object if it is still open
+
+  // `main` gave a record with the magic word.
+  bool valid() const { return record_ != nullptr; }
+  gen1::Record* record() const { return record_; }
+
+  int32_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
+                   uint32_t opt = 0);
+  void setSampleRate(float rate);
+  void setBlockSize(int size);
+  bool moduleInfo(Gen1ModuleInfo* info);
+  // Descriptions 0, 1, ... up to the first one the module refuses.
+  std::vector<Gen1PinInfo> pins();
+  void open();
+  // The record is gone afterwards; returns the dispatcher's answer.
+  int32_t close();
+  void addEvent(const gen1::Event& event);
+  void setPin(uint32_t time, int pin, int32_t status, int32_t value = 0);
+  void process(int offset, int count);
+  void resume();
+  bool noEventsPending();
+
+  // What the host answers the module with.
+  struct HostSide {
+    uint32_t sampleClock = 0;     // GetSampleClock
+    uint32_t blockStart = 0;      // GetBlockStartClock, every pin
+    int32_t pinCount = 0;         // GetPinCount
+    std::vector<bool> connected;  // IsPinConnected, by pin index
+    std::vector<Gen1Call> calls;  // everything the module asked, in order
+  } host;
+
+  // The calls with this opcode.
+  std::vector<Gen1Call> callsOf(int32_t opcode) const;
+  int32_t answer(int32_t opcode, int32_t index, int32_t value, void* pointer);
+
+ private:
+  gen1::Record* record_ = nullptr;
+};
+
+}  // namespace host
