@@ -199,6 +199,7 @@ class BlockRunner {
   BlockRunner(int sampleRate = 44100, int blockSize = 64);
 
   AudioHost& host() { return host_; }
+  const AudioHost& host() const { return host_; }
   AudioModule& module() { return module_; }
 
   // Creates the module; opens it unless told not to.

@@ -166,7 +166,7 @@ class Probe : public MpBase {
       case kStreamPastEnd: out0_.setStreaming(true, getBlockSize()); break;
       case kSendNegative: midiOut_.send(kNoteOn, sizeof kNoteOn, -2); break;
       case kInputSetStreaming:
-        in0_.setStreaming(true);
+        in0_.setStreaming(false);
         trace(kTraceResult, action, in0_.isStreaming());
         break;
       case kOutDefaultHandler: trace(kTraceResult, action, midiOut_.defaultHandler() == nullptr); break;

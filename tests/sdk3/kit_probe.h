@@ -54,7 +54,7 @@ enum Action : int32_t {
   kSendNegative = 28,
   kSendInRoutine = 29,
   kBlockPosInRoutine = 30,
-  kInputSetStreaming = 31,
+  kInputSetStreaming = 31,  // in0 told it does not stream
   kOutDefaultHandler = 32,
   kAudioSetValueRaw = 33,
   kCallUnnamed = 34,
