@@ -3,6 +3,7 @@
 // (Python, each step rounded to float), not taken from the modules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "pack_driver.h"
@@ -14,31 +15,6 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kPi = 3.14159265358979f;
-
-struct Row {
-  std::vector<float> in;  // one sample per audio input, in the order given
-  float out;
-};
-
-// Each row is one sample of one block; every input streams from sample 0 and
-// `setup` adds the events a row table needs (a mode, say).
-void expectRows(const char16_t* id, const std::vector<int32_t>& inPins, int32_t outPin, const std::vector<Row>& rows,
-                const std::function<void(host::EventList&)>& setup = {}) {
-  PackDriver d(id, inPins, {outPin});
-  ASSERT_TRUE(d.created());
-  const int n = static_cast<int>(rows.size());
-  ASSERT_LE(n, 64);
-  for (int i = 0; i < n; ++i)
-    for (size_t p = 0; p < inPins.size(); ++p)
-      d.buffer(inPins[p])[i] = rows[static_cast<size_t>(i)].in.at(p);
-  for (int32_t pin : inPins)
-    d.events().streamStart(0, pin);
-  if (setup)
-    setup(d.events());
-  d.process(n);
-  for (int i = 0; i < n; ++i)
-    EXPECT_TRUE(sameFloat(rows[static_cast<size_t>(i)].out, d.at(outPin, i))) << "row " << i;
-}
 
 TEST(JyExp2, CurveFromZeroToOne) {
   expectRows(u"My JY Exp2", {0}, 1,

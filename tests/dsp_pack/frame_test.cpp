@@ -12,7 +12,10 @@ using namespace pack_test;
 namespace {
 
 const char16_t* const kModuleIds[] = {
-    u"My JY Exp2", u"My Jy Foldback2", u"My JY Volts2Hz", u"KVO LP Filter", u"My KVO Math",
+    u"My Jy BpSeq",         u"My JY DSP",          u"My JY Exp2",        u"My Jy Foldback2",
+    u"My JY GateSwitch Logic", u"My JY Int to Index", u"My JY Keyzone",  u"My JY MIDI Transpose",
+    u"My JY Volts2Hz",      u"KVO LP Filter",      u"My KVO Math",       u"My  KVO Max",
+    u"My KVO Multiply",     u"My KVO - Normalize", u"My KVO Kutoptimus", u"My KVO Rescaler",
 };
 
 TEST(OstrandLibrary, ReportsKitVersion30400) {
@@ -36,6 +39,16 @@ TEST(OstrandLibrary, EveryModuleIsAudioOnly) {
 
     object = &plainHost;
     EXPECT_EQ(host::kResultUnsupported, ostrand().createInstance(id, host::kSubTypeGui, audio.unknown(), &object));
+    EXPECT_EQ(nullptr, object);
+  }
+}
+
+TEST(OstrandLibrary, IdentifiersMatchExactly) {
+  host::AudioHost audio;
+  for (const char16_t* id : {u"My KVO Max", u"my jy exp2", u"My JY Exp2 ", u"KVO LP"}) {
+    void* object = &audio;
+    EXPECT_EQ(host::kResultUnsupported, ostrand().createInstance(id, host::kSubTypeDsp, audio.unknown(), &object))
+        << host::toUtf8(id);
     EXPECT_EQ(nullptr, object);
   }
 }
@@ -109,6 +122,21 @@ TEST(PinsChangedStep, StreamingFlagOfEachModule) {
       {u"KVO LP Filter", {0, 1, 2}, 3, {}, 0},
       {u"My KVO Math", {0}, 1, {0}, 1},
       {u"My KVO Math", {0}, 1, {}, 0},
+      {u"My JY DSP", {0}, 3, {0}, 1},
+      {u"My JY DSP", {0}, 3, {}, 0},
+      {u"My JY GateSwitch Logic", {0, 1}, 2, {}, 1},  // always streams
+      {u"My JY Keyzone", {0, 1, 2, 3}, 4, {3}, 1},
+      {u"My JY Keyzone", {0, 1, 2, 3}, 4, {0, 1, 2}, 0},  // x and the bounds ignored
+      {u"My  KVO Max", {1, 2}, 0, {1}, 1},
+      {u"My  KVO Max", {1, 2}, 0, {2}, 1},
+      {u"My  KVO Max", {1, 2}, 0, {}, 0},
+      {u"My KVO Multiply", {0, 1}, 2, {}, 1},  // always streams
+      {u"My KVO - Normalize", {0, 1}, 2, {0}, 1},
+      {u"My KVO - Normalize", {0, 1}, 2, {1}, 0},  // y ignored
+      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {4}, 1},
+      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {2, 3}, 0},  // factors ignored
+      {u"My KVO Rescaler", {0}, 1, {0}, 1},
+      {u"My KVO Rescaler", {0}, 1, {}, 0},
   };
   for (const FlagCase& c : cases) {
     std::string streams;

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ class PackDriver {
   host::AudioModule& module() { return module_; }
   float* buffer(int32_t pin) { return buffers_.at(pin).data(); }
   float at(int32_t pin, int i) { return buffers_.at(pin).at(static_cast<size_t>(i)); }
-  // Events of the next block, at block positions.
+  // Events of the next block, at block positions, in any order.
   host::EventList& events() { return events_; }
 
   // One block of `count` samples; outputs start as the runner's sentinel so
@@ -71,7 +72,8 @@ class PackDriver {
     for (int32_t pin : outputs_)
       buffers_.at(pin).assign(buffers_.at(pin).size(), host::BlockRunner::sentinel());
     host_.setBlockStart(blockStart_);
-    module_.process(count, events_.head());
+    host::EventList block = events_.slice(0, count);
+    module_.process(count, block.head());
     events_ = host::EventList();
     blockStart_ += count;
   }
@@ -100,5 +102,37 @@ class PackDriver {
   host::EventList events_;
   int64_t blockStart_ = 0;
 };
+
+struct Row {
+  std::vector<float> in;  // one sample per audio input, in the order given
+  float out;
+  std::vector<float> controls = {};  // one value per float input, set at the row's sample
+};
+
+// Each row is one sample of one block; every audio input streams from
+// sample 0, the float inputs take the row's values at its sample, and
+// `setup` adds the events a table needs (a mode, say).
+inline void expectRows(const char16_t* id, const std::vector<int32_t>& inPins, int32_t outPin,
+                       const std::vector<Row>& rows, const std::function<void(host::EventList&)>& setup = {},
+                       const std::vector<int32_t>& floatPins = {}) {
+  PackDriver d(id, inPins, {outPin});
+  ASSERT_TRUE(d.created());
+  const int n = static_cast<int>(rows.size());
+  ASSERT_LE(n, 64);
+  for (int32_t pin : inPins)
+    d.events().streamStart(0, pin);
+  if (setup)
+    setup(d.events());
+  for (int i = 0; i < n; ++i) {
+    const Row& row = rows[static_cast<size_t>(i)];
+    for (size_t p = 0; p < inPins.size(); ++p)
+      d.buffer(inPins[p])[i] = row.in.at(p);
+    for (size_t p = 0; p < floatPins.size(); ++p)
+      d.events().floatValue(i, floatPins[p], row.controls.at(p));
+  }
+  d.process(n);
+  for (int i = 0; i < n; ++i)
+    EXPECT_TRUE(sameFloat(rows[static_cast<size_t>(i)].out, d.at(outPin, i))) << "row " << i;
+}
 
 }  // namespace pack_test
