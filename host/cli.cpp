@@ -127,6 +127,27 @@ bool takeOption(const Args& args, size_t* i, const char* name, std::string* valu
   return true;
 }
 
+bool takeRunSetting(const Args& args, size_t* i, RunSettings* settings, std::string* error) {
+  std::string v;
+  if (takeOption(args, i, "--rate", &v)) {
+    if (!parseInt(v, &settings->rate) || settings->rate <= 0)
+      *error = "--rate takes a positive whole number of hertz";
+  } else if (takeOption(args, i, "--block", &v)) {
+    if (!parseInt(v, &settings->block) || settings->block <= 0)
+      *error = "--block takes a positive whole number of samples";
+  } else if (takeOption(args, i, "--samples", &v)) {
+    int n = 0;
+    if (!parseInt(v, &n) || n < 0)
+      *error = "--samples takes a whole number, 0 or more";
+    settings->samples = n;
+  } else if (args[*i] == "--calls") {
+    settings->calls = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int main(const Args& args) {
   if (args.empty())
     return printHelp(), kExitUsage;

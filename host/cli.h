@@ -2,6 +2,7 @@
 // their own (cli_*.cpp) and register themselves here at start-up.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,16 @@ bool parseInt(const std::string& text, int* value);
 bool parseDouble(const std::string& text, double* value);
 // "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
 bool takeOption(const Args& args, size_t* i, const char* name, std::string* value);
+
+// The settings every run command shares. takeRunSetting takes args[*i] when
+// it is --rate, --block, --samples or --calls (false otherwise); a bad value
+// leaves its one-line message in *error.
+struct RunSettings {
+  int rate = 44100;
+  int block = 64;
+  int64_t samples = -1;  // unset: one second
+  bool calls = false;
+};
+bool takeRunSetting(const Args& args, size_t* i, RunSettings* settings, std::string* error);
 
 }  // namespace host::cli

@@ -1,0 +1,115 @@
+// wbhost run on a newest-generation library, as a user types it: what it
+// prints, what it writes, and the one-line errors with their exit codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli.h"
+#include "library.h"
+#include "signals.h"
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Result wbhost(std::vector<std::string> args) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int code = host::cli::main(args);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  Result r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+  return r;
+}
+
+const std::string kProbe = host::besideExecutable("wbtest_kit.dll");
+
+// The probe's routine A (action 1) copies in0 to out1, pin 3.
+TEST(RunCommand, PrintsAnOutputOneSamplePerLine) {
+  Result r = wbhost({"run", kProbe, "Kit Probe", "--samples", "8", "--block", "4", "--int", "4=1", "--in",
+                     "0=dc:0.5@2-6", "--out", "2", "--print", "3"});
+  EXPECT_EQ(0, r.code) << r.err;
+  EXPECT_EQ("0\n0\n0.5\n0.5\n0.5\n0.5\n0\n0\n", r.out);
+  EXPECT_EQ("", r.err);
+}
+
+// The module stops out0 and may sleep: it finishes its countdown of one
+// host block, asks to sleep and is not run again; the output holds.
+TEST(RunCommand, SleepingModuleHoldsItsOutputAndCallsAreListed) {
+  Result r = wbhost({"run", kProbe, "Kit Probe", "--samples=8", "--block=4", "--int=4=1", "--int=4=7", "--int=4=3",
+                     "--in=0=step:6:0.25:0.5", "--out=2", "--print=3", "--calls"});
+  EXPECT_EQ(0, r.code) << r.err;
+  std::string samples;
+  for (int i = 0; i < 8; ++i)
+    samples += "0.25\n";
+  ASSERT_EQ(samples, r.out.substr(0, samples.size()));
+  for (const char* line : {"sample 0: pin 2 streams\n", "sample 0: pin 3 streams\n",
+                           "sample 0: pin 6 value, 00 00 00 00 (int 0, float 0)\n", "sample 0: pin 2 stops streaming\n",
+                           "block at sample 0: requests sleep\n"})
+    EXPECT_NE(std::string::npos, r.out.find(line)) << line;
+  EXPECT_EQ(std::string::npos, r.out.find("block at sample 4")) << "the module ran after it slept";
+}
+
+TEST(RunCommand, WritesWav) {
+  const std::string path = ::testing::TempDir() + "run_command_test.wav";
+  std::remove(path.c_str());
+  Result r = wbhost({"run", kProbe, "Kit Probe", "--samples", "8", "--int", "4=2", "--in", "0=step:3:1:-1", "--out",
+                     "2", "--wav", "3=" + path});
+  ASSERT_EQ(0, r.code) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("wrote " + path)) << r.out;
+  std::vector<float> samples;
+  std::string error;
+  ASSERT_TRUE(host::readWav(path, &samples, &error)) << error;
+  // Routine B doubles in0.
+  EXPECT_EQ((std::vector<float>{2, 2, 2, -2, -2, -2, -2, -2}), samples);
+  std::remove(path.c_str());
+}
+
+struct ErrorCase {
+  std::vector<std::string> args;  // after the library
+  int code;
+  const char* message;
+};
+
+TEST(RunCommand, ErrorsAreOneLineWithANonZeroExit) {
+  const ErrorCase cases[] = {
+      {{}, 2, "wbhost: run needs a MODULE_ID after the library"},
+      {{"--samples", "8"}, 2, "wbhost: run needs a MODULE_ID after the library"},
+      {{"No Such Module"}, 1, "wbhost: no module 'No Such Module' in "},
+      {{"Kit Probe", "--in", "0=bogus"}, 2, "wbhost: --in 0: "},
+      {{"Kit Probe", "--in", "0"}, 2, "wbhost: --in takes ID=SIGNAL, not '0'"},
+      {{"Kit Probe", "--in", "0=0.5", "--in", "0=0.25"}, 2, "wbhost: --in 0 given twice"},
+      {{"Kit Probe", "--int", "4=x"}, 2, "wbhost: --int 4=x: not a whole number"},
+      {{"Kit Probe", "--float", "5=x"}, 2, "wbhost: --float 5=x: not a number"},
+      {{"Kit Probe", "--out", "-1"}, 2, "wbhost: --out takes a pin id, not '-1'"},
+      {{"Kit Probe", "--print", "2", "--print", "3"}, 2, "wbhost: --print takes one output"},
+      {{"Kit Probe", "--wav", "3"}, 2, "wbhost: --wav takes ID=FILE, not '3'"},
+      {{"Kit Probe", "--rate", "0"}, 2, "wbhost: --rate takes a positive whole number"},
+      {{"Kit Probe", "--block", "-4"}, 2, "wbhost: --block takes a positive whole number"},
+      {{"Kit Probe", "--samples", "many"}, 2, "wbhost: --samples takes a whole number"},
+      {{"Kit Probe", "--loud"}, 2, "wbhost: unknown or incomplete option '--loud'"},
+      {{"Kit Probe", "--out", "33"}, 1, "wbhost: Kit Probe: the module has no audio pin 33"},
+      {{"Kit Probe", "--out", "2", "--out", "3", "--in", "0=0", "--int", "4=1", "--int", "4=35"},
+       1,
+       "wbhost: Kit Probe: process left the floating-point control changed"},
+  };
+  for (const ErrorCase& c : cases) {
+    std::vector<std::string> args = {"run", kProbe};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string line;
+    for (const std::string& a : c.args)
+      line += a + " ";
+    SCOPED_TRACE(line);
+    Result r = wbhost(args);
+    EXPECT_EQ(c.code, r.code);
+    EXPECT_EQ(0u, r.err.find(c.message)) << r.err;
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+  }
+}
+
+}  // namespace
