@@ -95,7 +95,9 @@ class KitTest : public ::testing::TestWithParam<const char*> {
 
   EventList& events() { return runner_.events(); }
   void action(int64_t at, int32_t a) { events().intValue(at, kAction, a); }
-  // The module's routine A runs and out0 streams from sample 0.
+  // The module's routine A runs and out0 streams from sample 0. (On the
+  // debug build this also shows that setStreaming's position check is made
+  // on the resolved position: -1 itself would fail it.)
   void streamFromStart() {
     action(0, kInstallA);
     action(0, kStreamOn);
@@ -198,6 +200,20 @@ TEST_P(KitTest, PinsChangedOncePerTimeStampOfAValueOrStreamEvent) {
     EXPECT_EQ((Stretch{block, 10, 0}), stretches(host(), block)[0]);
     block += 64;
   }
+}
+
+TEST_P(KitTest, StreamStartOnAStreamingInputOnlyMarksItUpdated) {
+  streamFromStart();
+  events().streamStart(5, kIn0);
+  events().streamStart(10, kIn0);
+  run(64);
+  auto counts = traces(host(), kTraceCount);
+  ASSERT_EQ(2u, counts.size());  // out0 at 0, in0 at 5
+  EXPECT_EQ(5, counts[1].sample);
+  auto changed = traces(host(), kTraceChanged);
+  ASSERT_EQ(3u, changed.size());
+  EXPECT_EQ(10, changed[2].sample);
+  EXPECT_EQ(1, changed[2].t.a & 1);
 }
 
 TEST_P(KitTest, FirstPinRegisteredUnderAnIdReceivesItsEvents) {
@@ -551,6 +567,25 @@ TEST_P(KitTest, HostWithoutTheAudioInterfaceGetsNoModule) {
   EXPECT_EQ(kResultFail, m.create(lib_, u"Kit Probe", h));
   EXPECT_EQ(nullptr, m.object());
   EXPECT_EQ(0, h.refCount());
+}
+
+TEST_P(KitTest, SampleRateAndBlockSizeAreAskedOfTheHostEachTime) {
+  BlockRunner r(48000, 32);
+  std::string error;
+  ASSERT_TRUE(r.create(lib_, u"Kit Probe", &error)) << error;
+  r.events().intValue(0, kAction, kAskHost);
+  ASSERT_TRUE(r.run(32, &error)) << error;
+  r.host().setSampleRate(96000.0f);
+  r.host().setBlockSize(16);
+  r.events().intValue(32, kAction, kAskHost);
+  ASSERT_TRUE(r.run(16, &error)) << error;
+  auto results = traces(r.host(), kTraceResult);
+  ASSERT_EQ(2u, results.size());
+  EXPECT_EQ(bitsOf(48000.0f), results[0].t.b);
+  EXPECT_EQ(32, results[0].t.c);
+  EXPECT_EQ(bitsOf(96000.0f), results[1].t.b);
+  EXPECT_EQ(16, results[1].t.c);
+  EXPECT_EQ(2, r.host().sampleRateQueries());
 }
 
 // ---------------------------------------------------------------- the host's own checks

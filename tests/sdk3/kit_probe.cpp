@@ -159,6 +159,13 @@ class Probe : public MpBase {
       }
       case kSetIntOut: intOut_.setValue(42); break;
       case kSendMidi: midiOut_.send(kNoteOn, sizeof kNoteOn); break;
+      case kAskHost: {
+        const float rate = getSampleRate();
+        int32_t bits;
+        std::memcpy(&bits, &rate, 4);
+        trace(kTraceResult, action, bits, getBlockSize());
+        break;
+      }
       case kReinitPin: initializePin(kReinitId, in0_, &Probe::onEvent); break;
       case kGetValuePastEnd: trace(kTraceResult, action, static_cast<int32_t>(in0_.getValue(getBlockSize()))); break;
       case kGetUnnumbered: trace(kTraceResult, action, unnumberedIn_.getValue()); break;

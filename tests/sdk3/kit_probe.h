@@ -42,6 +42,7 @@ enum Action : int32_t {
   kInstallPreSleep = 9,
   kSetIntOut = 10,  // the int output takes 42
   kSendMidi = 11,   // out MIDI 90 3c 64 at the events' position
+  kAskHost = 12,    // reports the sample rate's bits and the block size
 
   kReinitPin = 20,
   kSendRawInRoutine = 21,
