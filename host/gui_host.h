@@ -1,0 +1,220 @@
+// The host side of the newest generation's GUI objects: the host interfaces
+// a GUI module asks for (IMpGuiHost, ICompositedGfxHost), which record every
+// call the module makes; the module's own interfaces reached by slot; and a
+// surface to paint on. Declared here in the host's own view, apart from the
+// kit's headers.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "com.h"
+#include "gen3.h"
+#include "wb_windows.h"
+
+namespace host {
+
+inline constexpr Guid kIidUserInterface = {0xCACB3203, 0x4A57, 0x4209, {0x9E, 0x00, 0x0C, 0x4B, 0x95, 0x04, 0x57, 0xF6}};
+inline constexpr Guid kIidGuiHost = {0x174F9DDC, 0x1850, 0x40DB, {0xBA, 0xF0, 0xE0, 0xB4, 0x1D, 0x07, 0x96, 0x45}};
+inline constexpr Guid kIidGraphicsComposited = {0x0157347B, 0x3FD3, 0x4CEE, {0x94, 0x7E, 0x88, 0xF6, 0x94, 0x34, 0x92, 0x54}};
+inline constexpr Guid kIidCompositedGfxHost = {0x2A3F4D28, 0x52C5, 0x4A31, {0xBF, 0x85, 0xB7, 0x98, 0x53, 0x26, 0x5F, 0x65}};
+
+namespace guislot {
+// The module's IMpUserInterface.
+enum : int { InitializeGui = 3, SetPinFromHost = 4, NotifyPinChanged = 5, ReceiveDspMessage = 6, HookA = 7, HookB = 8 };
+// The module's IWbGraphicsComposited.
+enum : int { Paint = 3, Measure = 4, Arrange = 5, Activate = 6, Deactivate = 7, HookC = 8, HookD = 9, HookE = 10 };
+// The host's IMpGuiHost and ICompositedGfxHost.
+enum : int { SetPinValue = 3, ExpandFileName = 10, GuiHostSlots = 11 };
+enum : int { RequestRedraw = 6, GfxHostSlots = 7 };
+}  // namespace guislot
+
+// A pin value as bytes, typed by how it was made.
+struct PinValue {
+  char type = 0;  // 'b', 'i', 'f', 't', or 0 for raw bytes
+  std::vector<uint8_t> bytes;
+
+  static PinValue boolean(bool v);
+  static PinValue integer(int32_t v);
+  static PinValue real(float v);
+  static PinValue text(const std::u16string& v);
+  static PinValue raw(std::vector<uint8_t> bytes);
+  // "b:1", "i:-4", "f:0.5", "t:any text" (UTF-8); false on a bad form.
+  static bool parse(const std::string& typed, PinValue* out, std::string* error);
+  // The bytes read as `type` ('b', 'i', 'f', 't'): "b:1", "i:4", "f:0.5",
+  // "t:\"text\""; anything that does not fit the type shows as hex
+  // ("x:0a00"). Type 0 guesses from the size: one byte a bool, four bytes
+  // hex with both number readings, printable UTF-16 a text.
+  static std::string describe(char type, const std::vector<uint8_t>& bytes);
+};
+
+// One call a module made on the host.
+struct GuiCall {
+  enum class Kind { SetPinValue, ExpandFileName, RequestRedraw, Unused };
+  Kind kind = Kind::Unused;
+  int32_t pinId = 0;              // SetPinValue
+  int32_t size = 0;               // SetPinValue: as the module gave it
+  std::vector<uint8_t> bytes;     // SetPinValue: the bytes (none for size <= 0)
+  int32_t fourth = 0;             // SetPinValue: the fourth argument
+  std::u16string fileName;        // ExpandFileName
+  int32_t capacity = 0;           // ExpandFileName
+  bool wholeArea = true;          // RequestRedraw: null rectangle
+  int slot = 0;                   // Unused: which slot
+
+  // One line, e.g. "setPinValue 2 t:\"5.00\"", the bytes read as `type`
+  // (see PinValue::describe).
+  std::string describe(char type = 0) const;
+};
+
+// The host object a GUI module is created with. Offers IMpGuiHost and, unless
+// withdrawn, ICompositedGfxHost; records every call in order. The host keeps
+// what a module sends and never sends it back unless echo is on.
+class GuiHost : public HostObject {
+ public:
+  GuiHost();
+  ~GuiHost() override;
+
+  const std::vector<GuiCall>& calls() const { return calls_; }
+  void clearCalls() { calls_.clear(); }
+  // The SetPinValue calls only.
+  std::vector<GuiCall> sends() const;
+
+  // How expandFileName answers: status, and whether and what it writes
+  // (by default the name unchanged). A path that does not fit the capacity
+  // with its terminator is not written and the answer is MP_RESULT_FAIL.
+  struct ExpandAnswer {
+    int32_t status = kResultOk;
+    bool write = true;
+    bool useName = true;     // write the name itself ...
+    std::u16string path;     // ... or this
+  };
+  void answerExpandFileName(const ExpandAnswer& answer) { expand_ = answer; }
+
+  // With echo on, every value a module sends is queued for delivery back
+  // (GuiModule::deliverEchoes), as a host relaying it would.
+  void setEcho(bool on) { echo_ = on; }
+  bool takeEcho(GuiCall* call);
+
+ private:
+  static int32_t HOST_STDCALL setPinValueSlot(void* self, int32_t pinId, int32_t size, const void* data,
+                                              int32_t fourth);
+  static int32_t HOST_STDCALL expandFileNameSlot(void* self, const char16_t* fileName, int32_t capacity,
+                                                 char16_t* path);
+  static int32_t HOST_STDCALL requestRedrawSlot(void* self, const void* area);
+  template <int Slot>
+  static int32_t HOST_STDCALL unusedSlot(void* self);
+  static GuiHost* from(void* itf) { return static_cast<GuiHost*>(ownerOf(itf)); }
+
+  Interface guiHost_;
+  Interface gfxHost_;
+  std::vector<GuiCall> calls_;
+  ExpandAnswer expand_;
+  bool echo_ = false;
+  std::deque<GuiCall> echoes_;
+};
+
+// A GUI module created through a library's factory, driven by slot.
+class GuiModule {
+ public:
+  GuiModule() = default;
+  GuiModule(const GuiModule&) = delete;
+  GuiModule& operator=(const GuiModule&) = delete;
+  ~GuiModule() { release(); }
+
+  // createInstance with MP_SUB_TYPE_GUI; on success holds the one reference
+  // and, for a drawn module, its IWbGraphicsComposited.
+  int32_t create(Gen3Library& library, const std::u16string& moduleId, GuiHost& host);
+  // Gives back every reference held; the count that the last release
+  // answered (0 when the object is gone).
+  int32_t release();
+  void* object() const { return object_; }
+  void* composited() const { return composited_; }
+  bool drawn() const { return composited_ != nullptr; }
+
+  int32_t initializeGui();
+  int32_t setPinFromHost(int32_t pinId, int32_t size, const void* data);
+  int32_t setPin(int32_t pinId, const PinValue& value);
+  int32_t notifyPinChanged(int32_t pinId);
+  // The host's way: deliver the value, then notify the pin.
+  int32_t setAndNotify(int32_t pinId, const PinValue& value);
+  // Delivers queued echoes (set, then notify) until none is left; false if
+  // the module and host kept echoing past a sane bound.
+  bool deliverEchoes();
+
+  int32_t paint(HDC hdc);
+  int32_t measure(int32_t width, int32_t height, int32_t* outWidth, int32_t* outHeight);
+  int32_t arrange(int32_t a, int32_t b, int32_t c, int32_t d);
+  int32_t activate();
+  int32_t deactivate();
+
+ private:
+  GuiHost* host_ = nullptr;
+  void* object_ = nullptr;
+  void* composited_ = nullptr;
+};
+
+// GDI+ started for the host's lifetime, as a host that paints has it.
+class GdiplusSession {
+ public:
+  GdiplusSession();
+  ~GdiplusSession();
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  ULONG_PTR token_ = 0;
+  bool ok_ = false;
+};
+
+// A device context to paint a module into: on Windows a 32-bit bitmap
+// cleared to white, on Linux a recording context.
+class PaintSurface {
+ public:
+  PaintSurface(int width, int height);
+  ~PaintSurface();
+  PaintSurface(const PaintSurface&) = delete;
+  PaintSurface& operator=(const PaintSurface&) = delete;
+  bool ok() const { return hdc_ != nullptr; }
+  HDC hdc() const { return hdc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Paints the module, checking on Linux that every GDI+ object it made was
+  // deleted: each one left is a line in leaks().
+  int32_t paint(GuiModule& module);
+  const std::vector<std::string>& leaks() const { return leaks_; }
+
+#if defined(_WIN32)
+  // 0x00RRGGBB.
+  uint32_t pixel(int x, int y) const;
+  int countPixelsNot(uint32_t rgb) const;
+  bool savePng(const std::string& path, std::string* error) const;
+#else
+  // What the last paint drew, one call per line.
+  const std::string& displayList() const { return displayList_; }
+#endif
+
+ private:
+  int width_;
+  int height_;
+  HDC hdc_ = nullptr;
+  std::vector<std::string> leaks_;
+#if defined(_WIN32)
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  uint32_t* bits_ = nullptr;
+#else
+  void* recording_ = nullptr;  // platform::gdiplus::RecordingDc
+  std::string displayList_;
+#endif
+};
+
+// Runs the next tick of a window-less timer of this thread: on Windows waits
+// up to timeoutMs for one WM_TIMER and dispatches it; on Linux moves the
+// stand-ins' clock to the next due timer. False when none came.
+bool pumpTimerTick(int timeoutMs);
+
+}  // namespace host
