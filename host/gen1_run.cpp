@@ -37,6 +37,7 @@ bool Gen1Runner::create(std::string* error) {
   for (const Gen1PinInfo& pin : pins_)
     signals_.push_back(constantSignal(pin.direction == gen1::kDirIn ? defaultSample(pin) : 0.0));
   recorded_.assign(pins_.size(), {});
+  connected_.assign(pins_.size(), false);
   return true;
 }
 
@@ -65,7 +66,7 @@ void Gen1Runner::open() {
   m.host.sampleClock = startClock_;
   m.host.blockStart = startClock_;
   m.host.pinCount = static_cast<int32_t>(pins_.size());
-  m.host.connected.assign(pins_.size(), true);
+  m.host.connected = connected_;
   buffers_.assign(pins_.size(), std::vector<float>(static_cast<size_t>(block_), 0.0f));
   for (const Gen1PinInfo& pin : pins_)
     if (pin.datatype == gen1::kDtFSample && pin.variable)

@@ -34,6 +34,8 @@ class Gen1Runner {
   // An audio input's signal; inputs left alone hold their default text as a
   // constant, in volts (one tenth: "5" is 0.5).
   void setInput(int pin, const Signal& signal);
+  // What the host answers when the module asks whether a pin is wired.
+  void setConnected(int pin) { connected_[pin] = true; }
 
   // Opens the module on the first call, then renders `samples` more samples.
   void run(int64_t samples);
@@ -60,6 +62,7 @@ class Gen1Runner {
   Gen1ModuleInfo info_;
   std::vector<Gen1PinInfo> pins_;
   std::vector<Signal> signals_;
+  std::vector<bool> connected_;
   std::vector<std::vector<float>> buffers_;
   std::vector<std::vector<float>> recorded_;
   std::vector<std::string> log_;
