@@ -230,6 +230,22 @@ void WBModule_base::setProcessFunction(const WBProcessFunction& routine) {
   callHost(WB_HOST_PROCESS_FUNCTION_CHANGED);
 }
 
+namespace {
+WBModule_base* objectOf(intptr_t record) {
+  return record ? static_cast<WBModule_base*>(reinterpret_cast<WBModuleRecord*>(record)->object) : nullptr;
+}
+}  // namespace
+
+WBModule_base* WBModule_base::firstClone() {
+  WBModuleRecord* word = nullptr;
+  return objectOf(callHost(WB_HOST_GET_FIRST_CLONE, 0, 0, &word));
+}
+
+WBModule_base* WBModule_base::nextClone() {
+  WBModuleRecord* word = nullptr;
+  return objectOf(callHost(WB_HOST_GET_NEXT_CLONE, 0, 0, &word));
+}
+
 bool WBModule_base::queryPinProperties(int index, WBPinProperties* properties) {
   if (!properties)
     return false;

@@ -139,6 +139,10 @@ class WBModule_base {
   // Installs a routine; the host hears of it only when it differs from the
   // current one, and only after the record holds the new entry.
   void setProcessFunction(const WBProcessFunction& routine);
+  // The host's list of copies of this module: the first copy, then, asked
+  // through a listed copy's own record, the copy after it; null at the end.
+  WBModule_base* firstClone();
+  WBModule_base* nextClone();
   // Clears the description, then asks getPinProperties.
   bool queryPinProperties(int index, WBPinProperties* properties);
 

@@ -246,7 +246,12 @@ TEST_F(DspFixture, CloneListHoldsEveryLiveCopyOldestFirst) {
     return records;
   };
   auto address = [](const Gen2Dsp& d) { return reinterpret_cast<intptr_t>(d.record()); };
+  dsp_.clearCalls();
+  c.clearCalls();
   EXPECT_EQ((std::vector<intptr_t>{address(dsp_), address(b), address(c)}), walk());
+  // Each next copy is asked through the copy before it.
+  for (const Gen2Dsp* d : {&dsp_, &b, &c})
+    EXPECT_EQ(1u, d->callsOf(gen2::op::GetNextClone).size());
   // The first clone's record is also written to the word the module gave.
   void* word = nullptr;
   EXPECT_EQ(address(dsp_), gen2::hostCallback(c.record(), gen2::op::GetFirstClone, 0, 0, &word, 0));

@@ -103,6 +103,31 @@ TEST(Sdk2Exports, MakeModuleOnlyForIndexZeroAndKnownKinds) {
   }
 }
 
+TEST(Sdk2Exports, NoExceptionLeavesTheLibrary) {
+  Gen2Library lib;
+  std::string error;
+  ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
+  // A failed allocation in a constructor: no object.
+  EXPECT_EQ(nullptr, lib.makeModule(0, gen2::kKindDsp, nullptr, probe::kThrowOnCreate));
+  EXPECT_EQ(nullptr, lib.makeModule(0, gen2::kKindGui, nullptr, probe::kThrowOnCreate));
+
+  Gen2Dsp dsp(lib);
+  ASSERT_TRUE(dsp.create(&error)) << error;
+  dsp.open();
+  EXPECT_EQ(0, dsp.dispatch(gen2::mod::GuiNotify, 1, probe::kThrowValue));
+  dsp.deliver({dsp.clock(), gen2::kEventData, probe::kCmdThrow, 0, 0});
+  dsp.deliver({dsp.clock(), gen2::kEventData, probe::kCmdRoutineThrows, 0, 0});
+  dsp.run(64);
+  // Still answering afterwards.
+  dsp.deliver({dsp.clock(), gen2::kEventData, probe::kCmdClock, 0, 0});
+  EXPECT_EQ(1u, dsp.callsOf(probe::kClock).size());
+
+  auto* gui = static_cast<gen2::GuiRecord*>(lib.makeModule(0, gen2::kKindGui, &gen2::hostCallback, 0));
+  ASSERT_NE(nullptr, gui);
+  EXPECT_EQ(0, gui->dispatcher(gui, 6, 0, probe::kGuiCmdThrow, nullptr, 0));
+  EXPECT_EQ(1, gui->dispatcher(gui, gen2::gui::Close, 0, 0, nullptr, 0));
+}
+
 TEST(Sdk2Exports, LibraryCarriesItsMarker) {
   std::ifstream file(libraryPath(), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -1,6 +1,8 @@
 // Probe library of the older generation: a DSP object and a GUI object that
 // report what the kit hands them. PROBE_FLAGS builds the variant whose pin
 // table exercises the pin-flag rule and a last pin that is not a DSP pin.
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "probe_protocol.h"
@@ -10,7 +12,10 @@ namespace {
 
 class ProbeModule : public WBModule_base {
  public:
-  ProbeModule(WBHostCallback callback, int32_t hostValue) : WBModule_base(callback, hostValue) {}
+  ProbeModule(WBHostCallback callback, int32_t hostValue) : WBModule_base(callback, hostValue) {
+    if (hostValue == probe::kThrowOnCreate)
+      throw std::bad_alloc();
+  }
   ~ProbeModule() override { callHost(probe::kDestroyed); }
 
   bool getPinProperties(int index, WBPinProperties* p) override {
@@ -60,6 +65,8 @@ class ProbeModule : public WBModule_base {
 
   void onGuiNotify(int32_t value, int32_t index, void* pointer) override {
     callHost(probe::kNotify, index, value, pointer);
+    if (value == probe::kThrowValue)
+      throw std::runtime_error("notify");
   }
 
   void onDataEvent(uint32_t timeStamp, int32_t command, int16_t argument) override {
@@ -101,6 +108,8 @@ class ProbeModule : public WBModule_base {
         callHost(probe::kText, 0, 0, const_cast<char*>(m_text));
         callHost(probe::kFlag, 0, m_flag);
         break;
+      case probe::kCmdThrow: throw std::runtime_error("data");
+      case probe::kCmdRoutineThrows: setProcessFunction(WB_PROCESS(ProbeModule::processThrows)); break;
       case probe::kCmdClock:
         callHost(probe::kClock, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(SampleClock())));
         break;
@@ -115,6 +124,7 @@ class ProbeModule : public WBModule_base {
       m_out[s] = m_in[s] * m_gain;
   }
   void processB(int offset, int frames) { report(offset, frames, probe::kRoutineB); }
+  void processThrows(int, int) { throw std::runtime_error("process"); }
 
  private:
   static bool describe(WBPinProperties* p, void* variable, int32_t direction, int32_t datatype, const char* name,
@@ -167,15 +177,9 @@ class ProbeModule : public WBModule_base {
     }
   }
 
-  // Every copy of this module, through each listed object's own record.
   void walkClones() {
-    WBModuleRecord* r = nullptr;
-    intptr_t answer = callHost(WB_HOST_GET_FIRST_CLONE, 0, 0, &r);
-    while (answer) {
-      auto* record = reinterpret_cast<WBModuleRecord*>(answer);
-      callHost(probe::kClone, 0, 0, record);
-      answer = static_cast<WBModule_base*>(record->object)->callHost(WB_HOST_GET_NEXT_CLONE, 0, 0, &r);
-    }
+    for (WBModule_base* copy = firstClone(); copy; copy = copy->nextClone())
+      callHost(probe::kClone, 0, 0, copy->record());
   }
 
   float* m_in = nullptr;
@@ -193,6 +197,8 @@ class ProbeModule : public WBModule_base {
 class ProbeGui : public WBGUI_base {
  public:
   ProbeGui(WBHostCallback callback, int32_t hostValue) : WBGUI_base(callback, hostValue) {
+    if (hostValue == probe::kThrowOnCreate)
+      throw std::bad_alloc();
     // Sizes its panel at once, before the host knows the record.
     if (callback)
       callHost(WB_GUIHOST_RESIZE, probe::kPanelWidth, probe::kPanelHeight);
@@ -254,6 +260,7 @@ class ProbeGui : public WBGUI_base {
         m_text = getPin(index)->getValueText();
         callHost(probe::kGuiText, index, 0, const_cast<char*>(m_text.c_str()));
         break;
+      case probe::kGuiCmdThrow: throw std::runtime_error("gui");
       case probe::kGuiCmdRedraw: callHost(WB_GUIHOST_REDRAW); break;
       case probe::kGuiCmdResize: callHost(WB_GUIHOST_RESIZE, index, argument); break;
       case probe::kGuiCmdWindow: {

@@ -60,6 +60,8 @@ enum : int32_t {
   kCmdDumpPins = 10,
   kCmdVariables = 11,
   kCmdClock = 12,
+  kCmdThrow = 13,     // onDataEvent throws
+  kCmdRoutineThrows = 14,  // installs a routine that throws
 };
 
 // GUI side reports.
@@ -100,8 +102,14 @@ enum : int32_t {
   kGuiCmdRedraw = 10,
   kGuiCmdResize = 11,      // width index, height pointer as int
   kGuiCmdWindow = 12,      // context index: walk up to the first with a window
+  kGuiCmdThrow = 13,
 };
 inline constexpr int32_t kNotifyValue = 77;
+// A host value that makes both constructors throw std::bad_alloc, as a failed
+// allocation would (the kit itself never reads the host value).
+inline constexpr int32_t kThrowOnCreate = 0x7EEE;
+// onGuiNotify with this value throws.
+inline constexpr int32_t kThrowValue = -77;
 // The size the GUI asks for in its constructor.
 inline constexpr int32_t kPanelWidth = 140, kPanelHeight = 90;
 
