@@ -1,5 +1,6 @@
 // wbhost run for newest-generation libraries: one module, driven block by
 // block with signals on its audio inputs and control values at the start.
+#include <cctype>
 #include <cstdio>
 #include <map>
 
@@ -18,7 +19,29 @@ struct RunOptions : RunSettings {
   std::vector<std::pair<int, int32_t>> ints;
   std::vector<std::pair<int, float>> floats;
   std::vector<std::pair<int, std::string>> wavs;
+  struct Midi {
+    int pin;
+    std::vector<uint8_t> bytes;
+    int64_t sample;
+  };
+  std::vector<Midi> midi;
 };
+
+// "HEXBYTES@SAMPLE", e.g. "903c64@100": one message and its sample.
+bool parseMidi(const std::string& text, std::vector<uint8_t>* bytes, int64_t* sample) {
+  size_t at = text.find('@');
+  int n = 0;
+  if (at == std::string::npos || at == 0 || at % 2 != 0 || !parseInt(text.substr(at + 1), &n) || n < 0)
+    return false;
+  bytes->clear();
+  for (size_t i = 0; i < at; i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+      return false;
+    bytes->push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+  }
+  *sample = n;
+  return true;
+}
 
 // "ID=VALUE": the pin id and the value; false when either is missing.
 bool splitPin(const std::string& spec, int* pin, std::string* value) {
@@ -52,7 +75,11 @@ std::string applyPin(const std::string& option, const std::string& spec, RunOpti
     return {};
   }
   if (!splitPin(spec, &pin, &value))
-    return option + " takes ID=" + (option == "--in" ? "SIGNAL" : option == "--wav" ? "FILE" : "VALUE") +
+    return option + " takes ID=" +
+           (option == "--in"     ? "SIGNAL"
+            : option == "--wav"  ? "FILE"
+            : option == "--midi" ? "HEXBYTES@SAMPLE"
+                                 : "VALUE") +
            ", not '" + spec + "'";
   if (option == "--in") {
     for (const auto& [p, text] : o->inputs)
@@ -69,6 +96,14 @@ std::string applyPin(const std::string& option, const std::string& spec, RunOpti
     if (!parseDouble(value, &d))
       return "--float " + spec + ": not a number";
     o->floats.emplace_back(pin, static_cast<float>(d));
+  } else if (option == "--midi") {
+    RunOptions::Midi m{pin, {}, 0};
+    if (!parseMidi(value, &m.bytes, &m.sample))
+      return "--midi " + spec + ": use ID=HEXBYTES@SAMPLE, e.g. 0=803c00@100";
+    if (m.sample >= o->samples)
+      return "--midi " + spec + ": sample " + std::to_string(m.sample) + " is past the run's " +
+             std::to_string(o->samples) + " samples";
+    o->midi.push_back(std::move(m));
   } else {  // --wav
     declareOutput(o, pin);
     o->wavs.emplace_back(pin, value);
@@ -84,7 +119,7 @@ int run(const Args& args) {
   for (size_t i = 2; i < args.size(); ++i) {
     std::string v;
     bool pinOption = false;
-    for (const char* name : {"--in", "--out", "--int", "--float", "--print", "--wav"})
+    for (const char* name : {"--in", "--out", "--int", "--float", "--print", "--wav", "--midi"})
       if (!pinOption && takeOption(args, &i, name, &v)) {
         pinOptions.emplace_back(name, v);
         pinOption = true;
@@ -128,6 +163,8 @@ int run(const Args& args) {
     events.intValue(0, pin, n);
   for (const auto& [pin, x] : o.floats)
     events.floatValue(0, pin, x);
+  for (const RunOptions::Midi& m : o.midi)
+    events.midi(m.sample, m.pin, m.bytes);
   for (const auto& [pin, s] : signals)
     runner.addInput(pin, s);
   for (int pin : o.outputs)
@@ -147,15 +184,20 @@ int run(const Args& args) {
   if (o.calls)
     for (const AudioHostCall& c : runner.host().calls())
       std::printf("%s\n", c.describe().c_str());
+  else if (o.printPin < 0)  // what MIDI and control outputs sent; stdout is the samples' with --print
+    for (const AudioHostCall& c : runner.host().callsOf(AudioHostCall::Kind::SetPinValue))
+      std::printf("%s\n", c.describe().c_str());
   return kExitOk;
 }
 
 const Registrar runVerb("run", Generation::Newest, run,
                         "wbhost run LIBRARY MODULE_ID [--rate HZ] [--block N] [--samples N]\n"
                         "              [--in ID=SIGNAL]... [--out ID]... [--int ID=N]... [--float ID=X]...\n"
-                        "              [--print ID] [--wav ID=FILE]... [--calls]\n"
+                        "              [--midi ID=HEXBYTES@SAMPLE]... [--print ID] [--wav ID=FILE]... [--calls]\n"
                         "                                  newest generation: ID is a pin number; every audio\n"
-                        "                                  pin needs --in or --out (--print, --wav declare it)");
+                        "                                  pin needs --in or --out (--print, --wav declare it);\n"
+                        "                                  --midi sends a message (hex) to a MIDI input; what MIDI\n"
+                        "                                  and control outputs send is listed unless --print");
 
 }  // namespace
 }  // namespace host::cli
