@@ -1,0 +1,197 @@
+// Samples per second of the filter libraries through their exports, block
+// 64, cutoff and resonance moving every sample; beside each, a LADSPA filter
+// from the distribution doing the same job in the same run.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <ladspa.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "audio_host.h"
+#include "com.h"
+#include "gen3.h"
+#include "library.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBlock = 64;
+// Inputs repeat after this many samples (a whole number of blocks).
+constexpr int kCycle = kBlock * 256;
+
+// A saw, a cutoff gliding between 100 Hz and 5 kHz and a resonance between
+// 0.2 and 0.8, both moving every sample.
+struct Inputs {
+  std::vector<float> saw, hertz, resonance;
+  Inputs() : saw(kCycle), hertz(kCycle), resonance(kCycle) {
+    for (int n = 0; n < kCycle; ++n) {
+      const double t = static_cast<double>(n) / kCycle;
+      saw[n] = static_cast<float>(2.0 * std::fmod(n * 110.0 / kRate, 1.0) - 1.0);
+      hertz[n] = static_cast<float>(100.0 * std::pow(50.0, 0.5 - 0.5 * std::cos(2 * std::numbers::pi * t)));
+      resonance[n] = static_cast<float>(0.5 + 0.3 * std::sin(2 * std::numbers::pi * 3 * t));
+    }
+  }
+};
+const Inputs& inputs() {
+  static const Inputs in;
+  return in;
+}
+
+// ------------------------------------------------------------ ours
+
+class OurFilter {
+ public:
+  bool open(const char* library, int mode, std::string* error) {
+    if (!lib_.open(host::besideExecutable(library), error))
+      return false;
+    const std::string id(library, std::string(library).find('.'));
+    if (module_.create(lib_, host::toUtf16(id), host_) != host::kResultOk) {
+      *error = "cannot create " + id;
+      return false;
+    }
+    module_.open();
+    float* buffers[] = {signal_, cutoff_, resonance_, output_};
+    for (int pin = 0; pin < 4; ++pin)
+      module_.setBuffer(pin, buffers[pin]);
+    host::EventList start;
+    start.streamStart(0, 0).intValue(0, 4, mode);
+    module_.process(kBlock, start.head());
+    return true;
+  }
+  void block(int at) {
+    const Inputs& in = inputs();
+    std::memcpy(signal_, &in.saw[at], sizeof signal_);
+    for (int i = 0; i < kBlock; ++i)
+      cutoff_[i] = in.hertz[at + i] / 10000.0f;
+    std::memcpy(resonance_, &in.resonance[at], sizeof resonance_);
+    // Straight through the table, as the host calls it.
+    host::callSlot<void>(module_.object(), host::slot::Process, int32_t{kBlock},
+                         static_cast<const host::TimedEvent*>(nullptr));
+    benchmark::DoNotOptimize(output_[kBlock - 1]);
+  }
+
+ private:
+  host::Gen3Library lib_;
+  host::AudioHost host_{kRate, kBlock};
+  host::AudioModule module_;
+  float signal_[kBlock] = {}, cutoff_[kBlock] = {}, resonance_[kBlock] = {}, output_[kBlock] = {};
+};
+
+// ------------------------------------------------------------ LADSPA peers
+
+class LadspaFilter {
+ public:
+  ~LadspaFilter() {
+    if (instance_) {
+      if (desc_->deactivate)
+        desc_->deactivate(instance_);
+      desc_->cleanup(instance_);
+    }
+    if (handle_)
+      dlclose(handle_);
+  }
+  bool open(const char* file, const char* label, std::string* error) {
+    const std::string path = std::string("/usr/lib/ladspa/") + file;
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+      *error = dlerror();
+      return false;
+    }
+    auto get = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(handle_, "ladspa_descriptor"));
+    for (unsigned long i = 0; get && (desc_ = get(i)); ++i)
+      if (std::strcmp(desc_->Label, label) == 0)
+        break;
+    if (!desc_) {
+      *error = std::string("no plug-in '") + label + "' in " + path;
+      return false;
+    }
+    instance_ = desc_->instantiate(desc_, kRate);
+    controls_.assign(desc_->PortCount, 0.0f);
+    for (unsigned long p = 0; p < desc_->PortCount; ++p)
+      desc_->connect_port(instance_, p, &controls_[p]);
+    return instance_ != nullptr;
+  }
+  // The port of that name and kind, or -1.
+  long port(const char* name, bool audio) const {
+    for (unsigned long p = 0; p < desc_->PortCount; ++p)
+      if (std::strcmp(desc_->PortNames[p], name) == 0 && (LADSPA_IS_PORT_AUDIO(desc_->PortDescriptors[p]) != 0) == audio)
+        return static_cast<long>(p);
+    return -1;
+  }
+  void connect(long port, float* data) { desc_->connect_port(instance_, port, data); }
+  void setControl(long port, float v) { controls_[port] = v; }
+  void activate() {
+    if (desc_->activate)
+      desc_->activate(instance_);
+  }
+  void run() { desc_->run(instance_, kBlock); }
+
+ private:
+  void* handle_ = nullptr;
+  const LADSPA_Descriptor* desc_ = nullptr;
+  LADSPA_Handle instance_ = nullptr;
+  std::vector<float> controls_;
+};
+
+// ------------------------------------------------------------ benchmarks
+
+void skip(benchmark::State& state, const std::string& why) { state.SkipWithError(why.c_str()); }
+
+void ours(benchmark::State& state, const char* library, int mode) {
+  OurFilter f;
+  std::string error;
+  if (!f.open(library, mode, &error))
+    return skip(state, error);
+  int at = 0;
+  for (auto _ : state) {
+    f.block(at);
+    at = (at + kBlock) % kCycle;
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+// The state-variable filter of swh-plugins: its cutoff and resonance are
+// control ports, so they follow the same curves once per block.
+void swhSvf(benchmark::State& state) {
+  LadspaFilter f;
+  std::string error;
+  if (!f.open("svf_1214.so", "svf", &error))
+    return skip(state, error);
+  float in[kBlock], out[kBlock];
+  const long inPort = f.port("Input", true), outPort = f.port("Output", true);
+  const long type = f.port("Filter type (0=none, 1=LP, 2=HP, 3=BP, 4=BR, 5=AP)", false);
+  const long freq = f.port("Filter freq", false), q = f.port("Filter Q", false);
+  const long reso = f.port("Filter resonance", false);
+  if (inPort < 0 || outPort < 0 || type < 0 || freq < 0 || q < 0 || reso < 0)
+    return skip(state, "svf: unexpected ports");
+  f.connect(inPort, in);
+  f.connect(outPort, out);
+  f.setControl(type, 1.0f);  // low-pass
+  f.activate();
+  const Inputs& ins = inputs();
+  int at = 0;
+  for (auto _ : state) {
+    std::memcpy(in, &ins.saw[at], sizeof in);
+    f.setControl(freq, ins.hertz[at]);
+    f.setControl(q, ins.resonance[at]);
+    f.setControl(reso, ins.resonance[at]);
+    f.run();
+    benchmark::DoNotOptimize(out[kBlock - 1]);
+    at = (at + kBlock) % kCycle;
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+  state.SetLabel("cutoff and resonance per block (control ports)");
+}
+
+void talvikLowpass(benchmark::State& state) { ours(state, "QV_Talvik.wbm", 0); }
+
+BENCHMARK(talvikLowpass)->Name("StateVariable_LowPass/QV_Talvik");
+BENCHMARK(swhSvf)->Name("StateVariable_LowPass/swh_svf_1214");
+
+}  // namespace
+
+BENCHMARK_MAIN();
