@@ -1,5 +1,6 @@
 #include "gui_host.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -186,34 +187,46 @@ int32_t GuiHost::unusedSlot(void* self) {
 namespace {
 
 // The unknown slots first, from HostObject; then the interface's own.
-template <class Table>
-void fillUnknown(Table& t) {
+template <size_t N>
+std::array<AnySlot, N> unknownFirst() {
+  std::array<AnySlot, N> t{};
   t[0] = slotOf(&HostObject::queryInterfaceSlot);
   t[1] = slotOf(&HostObject::addRefSlot);
   t[2] = slotOf(&HostObject::releaseSlot);
+  return t;
 }
 
 }  // namespace
 
-GuiHost::GuiHost() {
-  static AnySlot guiTable[guislot::GuiHostSlots];
-  static AnySlot gfxTable[guislot::GfxHostSlots];
-  fillUnknown(guiTable);
-  guiTable[guislot::SetPinValue] = slotOf(&GuiHost::setPinValueSlot);
-  guiTable[4] = slotOf(&GuiHost::unusedSlot<4>);
-  guiTable[5] = slotOf(&GuiHost::unusedSlot<5>);
-  guiTable[6] = slotOf(&GuiHost::unusedSlot<6>);
-  guiTable[7] = slotOf(&GuiHost::unusedSlot<7>);
-  guiTable[8] = slotOf(&GuiHost::unusedSlot<8>);
-  guiTable[9] = slotOf(&GuiHost::unusedSlot<9>);
-  guiTable[guislot::ExpandFileName] = slotOf(&GuiHost::expandFileNameSlot);
-  fillUnknown(gfxTable);
-  gfxTable[3] = slotOf(&GuiHost::unusedSlot<3>);
-  gfxTable[4] = slotOf(&GuiHost::unusedSlot<4>);
-  gfxTable[5] = slotOf(&GuiHost::unusedSlot<5>);
-  gfxTable[guislot::RequestRedraw] = slotOf(&GuiHost::requestRedrawSlot);
-  guiHost_ = {guiTable, this};
-  gfxHost_ = {gfxTable, this};
+const AnySlot* GuiHost::guiHostTable() {
+  static const auto table = [] {
+    auto t = unknownFirst<guislot::GuiHostSlots>();
+    t[guislot::SetPinValue] = slotOf(&GuiHost::setPinValueSlot);
+    t[4] = slotOf(&GuiHost::unusedSlot<4>);
+    t[5] = slotOf(&GuiHost::unusedSlot<5>);
+    t[6] = slotOf(&GuiHost::unusedSlot<6>);
+    t[7] = slotOf(&GuiHost::unusedSlot<7>);
+    t[8] = slotOf(&GuiHost::unusedSlot<8>);
+    t[9] = slotOf(&GuiHost::unusedSlot<9>);
+    t[guislot::ExpandFileName] = slotOf(&GuiHost::expandFileNameSlot);
+    return t;
+  }();
+  return table.data();
+}
+
+const AnySlot* GuiHost::gfxHostTable() {
+  static const auto table = [] {
+    auto t = unknownFirst<guislot::GfxHostSlots>();
+    t[3] = slotOf(&GuiHost::unusedSlot<3>);
+    t[4] = slotOf(&GuiHost::unusedSlot<4>);
+    t[5] = slotOf(&GuiHost::unusedSlot<5>);
+    t[guislot::RequestRedraw] = slotOf(&GuiHost::requestRedrawSlot);
+    return t;
+  }();
+  return table.data();
+}
+
+GuiHost::GuiHost() : guiHost_{guiHostTable(), this}, gfxHost_{gfxHostTable(), this} {
   offer(kIidGuiHost, &guiHost_);
   offer(kIidCompositedGfxHost, &gfxHost_);
 }

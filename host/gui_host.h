@@ -105,6 +105,8 @@ class GuiHost : public HostObject {
   static int32_t HOST_STDCALL requestRedrawSlot(void* self, const void* area);
   template <int Slot>
   static int32_t HOST_STDCALL unusedSlot(void* self);
+  static const AnySlot* guiHostTable();
+  static const AnySlot* gfxHostTable();
   static GuiHost* from(void* itf) { return static_cast<GuiHost*>(ownerOf(itf)); }
 
   Interface guiHost_;

@@ -330,6 +330,22 @@ TEST_F(TimerRulesTest, ClientAnsweringFalseLeaves) {
   EXPECT_EQ("setPinValue 99 t:\"clients=0 interval=20 running=0\"", timerState(module_));
 }
 
+TEST_F(TimerRulesTest, ClientRemovedBeforeItsTurnIsSkipped) {
+  create(u"Probe Drawn");
+  module_.setAndNotify(0, PinValue::integer(20));
+  module_.setPin(4, PinValue::boolean(true));
+  module_.activate();
+  host_.clearCalls();
+  ASSERT_TRUE(host::pumpTimerTick(2000));
+  EXPECT_EQ(2u, host_.calls().size()) << "the module and its follower";
+  module_.setPin(5, PinValue::boolean(true));
+  host_.clearCalls();
+  ASSERT_TRUE(host::pumpTimerTick(2000));
+  EXPECT_EQ(1u, host_.calls().size()) << "the module removed the follower before its turn";
+  EXPECT_EQ("setPinValue 99 t:\"clients=1 interval=20 running=1\"", timerState(module_));
+  module_.deactivate();
+}
+
 struct EnumRow {
   const char16_t* text;
   const char* items;

@@ -159,6 +159,8 @@ class ExpandProbe : public MpGuiBase {
 // A drawn module on the shared timer. Pin 0 sets the timer's period, pin 1
 // the tick after which it leaves (0: never), pin 2 makes paint forget its
 // pen, pin 3 = 1 reports the timer on pin 99, pin 3 = 2 shuts it down.
+// With pin 4 set, a second client joins after the module and asks for a
+// redraw too; with pin 5 set, the module's tick removes that follower.
 // Paint fills the layout rectangle (read left, top, right, bottom) red and
 // draws a blue arc and triangle in it.
 class DrawnProbe : public WbGuiCompositedGfxBase, public TimerClient {
@@ -168,6 +170,8 @@ class DrawnProbe : public WbGuiCompositedGfxBase, public TimerClient {
     stopAfter1_.initialize(this, 1, nullptr);
     leakPen2_.initialize(this, 2, nullptr);
     command3_.initialize(this, 3, &DrawnProbe::onCommand);
+    follower4_.initialize(this, 4, nullptr);
+    dropFollower5_.initialize(this, 5, nullptr);
     report99_.initialize(this, 99, nullptr);
   }
 
@@ -195,13 +199,18 @@ class DrawnProbe : public WbGuiCompositedGfxBase, public TimerClient {
   }
   int32_t activate() override {
     SharedTimer::instance().addClient(this);
+    if (follower4_.getValue())
+      SharedTimer::instance().addClient(&follower_);
     return MP_RESULT_OK;
   }
   int32_t deactivate() override {
     SharedTimer::instance().removeClient(this);
+    SharedTimer::instance().removeClient(&follower_);
     return MP_RESULT_OK;
   }
   bool onTimer() override {
+    if (dropFollower5_.getValue())
+      SharedTimer::instance().removeClient(&follower_);
     redrawAll();
     return !(stopAfter1_.value_ > 0 && ++ticks_ >= stopAfter1_.value_);
   }
@@ -219,10 +228,25 @@ class DrawnProbe : public WbGuiCompositedGfxBase, public TimerClient {
 
   MpGuiPin<int> interval0_;
   MpGuiPin<int> stopAfter1_;
+  class Follower : public TimerClient {
+   public:
+    explicit Follower(DrawnProbe& owner) : owner_(owner) {}
+    bool onTimer() override {
+      owner_.redrawAll();
+      return true;
+    }
+
+   private:
+    DrawnProbe& owner_;
+  };
+
   MpGuiPin<bool> leakPen2_;
   MpGuiPin<int> command3_;
+  MpGuiPin<bool> follower4_;
+  MpGuiPin<bool> dropFollower5_;
   MpGuiPin<std::wstring> report99_;
   int ticks_ = 0;
+  Follower follower_{*this};
 };
 
 const int32_t r1 = registerGuiCreator(u"Probe Pins", createGuiModule<PinProbe>);
