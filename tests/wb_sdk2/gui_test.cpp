@@ -212,6 +212,12 @@ TEST_F(GuiFixture, WindowOfAContextIsFoundThroughItsParents) {
   Gen2Call c = only(probe::kGuiWindow);
   EXPECT_EQ(3, c.index);
   EXPECT_EQ(0xABC, c.value);
+  // A context's offset is written to the two ints the GUI gives.
+  gui_.setContext(3, {1, 0xABC, 25, -8});
+  int32_t xy[2] = {-1, -1};
+  EXPECT_EQ(0, gen2::hostCallback(gui_.record(), gen2::guiop::GetContextOffset, 3, 0, xy, 0));
+  EXPECT_EQ(25, xy[0]);
+  EXPECT_EQ(-8, xy[1]);
 }
 
 TEST_F(GuiFixture, RedrawsAndSizeAreRecorded) {

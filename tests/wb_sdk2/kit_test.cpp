@@ -362,6 +362,20 @@ TEST_F(DspFixture, ResumeResetsOnlyForAPositiveIndex) {
   }
 }
 
+TEST_F(DspFixture, OutputStatusIsSentWithItsSampleClock) {
+  dsp_.open();
+  dsp_.queueEvent(37, gen2::kEventData, probe::kCmdTransmit, gen2::kStreaming);
+  dsp_.queueEvent(40, gen2::kEventData, probe::kCmdTransmit, gen2::kChanged);
+  dsp_.run(64);
+  const auto& sent = dsp_.statusReports();
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(6, sent[0].pin);  // "Out"
+  EXPECT_EQ(gen2::kStreaming, sent[0].status);
+  EXPECT_EQ(37u, sent[0].from);
+  EXPECT_EQ(gen2::kChanged, sent[1].status);
+  EXPECT_EQ(40u, sent[1].from);
+}
+
 TEST_F(DspFixture, GuiNotifyArrivesAsValueIndexPointer) {
   int word = 0;
   EXPECT_EQ(0, dsp_.dispatch(gen2::mod::GuiNotify, 3, 9, &word));
