@@ -1,4 +1,4 @@
-// `wbhost demo` section for the state-variable filter: a saw wave through a
+// `wbhost demo` sections for the two filter libraries: a saw wave through a
 // cutoff sweep in each mode shown, one WAV file per mode.
 #include <algorithm>
 #include <cctype>
@@ -113,7 +113,21 @@ int talvikSection(const std::string& outDir) {
                      outDir);
 }
 
+int morvaneSection(const std::string& outDir) {
+  // Feedback 4.05 in the saturating modes keeps the ladder oscillating at
+  // full resonance without running away.
+  return renderTakes("QV_Morvane.wbm",
+                     {{0, 0.85f, "4-pole-lowpass"},
+                      {2, 0.85f, "2-pole-lowpass"},
+                      {4, 0.85f, "4-pole-highpass"},
+                      {8, 0.85f, "4-pole-bandpass"},
+                      {12, 1.0f, "saturating-highpass-mix"},
+                      {26, 1.0f, "saturating-lowpass"}},
+                     outDir);
+}
+
 const Registrar talvikDemo("qv_talvik", talvikSection);
+const Registrar morvaneDemo("qv_morvane", morvaneSection);
 
 }  // namespace
 }  // namespace host::cli

@@ -1,6 +1,6 @@
-// Samples per second of the filter libraries through their exports, block
-// 64, cutoff and resonance moving every sample; beside each, a LADSPA filter
-// from the distribution doing the same job in the same run.
+// Samples per second of the two filter libraries through their exports,
+// block 64, cutoff and resonance moving every sample; beside each, a LADSPA
+// filter from the distribution doing the same job in the same run.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <ladspa.h>
@@ -187,10 +187,51 @@ void swhSvf(benchmark::State& state) {
   state.SetLabel("cutoff and resonance per block (control ports)");
 }
 
+// The 4-pole ladder of mcp-plugins with its audio-rate frequency (octaves
+// about its base) and resonance inputs driven every sample.
+void mcpLadder(benchmark::State& state) {
+  LadspaFilter f;
+  std::string error;
+  if (!f.open("mvclpf24.so", "Mvclpf-4", &error))
+    return skip(state, error);
+  float in[kBlock], out[kBlock], octaves[kBlock], reso[kBlock], fm[kBlock] = {};
+  const long inPort = f.port("Input", true), outPort = f.port("Output", true);
+  const long freqPort = f.port("Frequency", true), fmPort = f.port("Exp FM", true);
+  const long resoPort = f.port("Resonance", true), resoGain = f.port("Resonance gain", false);
+  const long poles = f.port("Filter poles", false);
+  if (inPort < 0 || outPort < 0 || freqPort < 0 || fmPort < 0 || resoPort < 0 || resoGain < 0 || poles < 0)
+    return skip(state, "Mvclpf-4: unexpected ports");
+  f.connect(inPort, in);
+  f.connect(outPort, out);
+  f.connect(freqPort, octaves);
+  f.connect(fmPort, fm);
+  f.connect(resoPort, reso);
+  f.setControl(resoGain, 1.0f);
+  f.setControl(poles, 4.0f);
+  f.activate();
+  const Inputs& ins = inputs();
+  int at = 0;
+  for (auto _ : state) {
+    std::memcpy(in, &ins.saw[at], sizeof in);
+    for (int i = 0; i < kBlock; ++i)
+      octaves[i] = std::log2(ins.hertz[at + i] / 261.63f);
+    std::memcpy(reso, &ins.resonance[at], sizeof reso);
+    f.run();
+    benchmark::DoNotOptimize(out[kBlock - 1]);
+    at = (at + kBlock) % kCycle;
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
 void talvikLowpass(benchmark::State& state) { ours(state, "QV_Talvik.wbm", 0); }
+void morvaneLowpass(benchmark::State& state) { ours(state, "QV_Morvane.wbm", 0); }
+void morvaneSaturating(benchmark::State& state) { ours(state, "QV_Morvane.wbm", 26); }
 
 BENCHMARK(talvikLowpass)->Name("StateVariable_LowPass/QV_Talvik");
 BENCHMARK(swhSvf)->Name("StateVariable_LowPass/swh_svf_1214");
+BENCHMARK(morvaneLowpass)->Name("Ladder_4Pole_LowPass/QV_Morvane");
+BENCHMARK(morvaneSaturating)->Name("Ladder_4Pole_LowPass/QV_Morvane_saturating_mode26");
+BENCHMARK(mcpLadder)->Name("Ladder_4Pole_LowPass/mcp_Mvclpf-4");
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "filter_math.h"
+#include "ladder.h"
 
 using namespace filters;
 
@@ -43,6 +44,28 @@ TEST(FilterMath, ClampRangeIsNotStdClamp) {
   for (const Row& r : rows)
     EXPECT_EQ(r.expected, clampRange(r.v, lo, hi)) << r.v;
   EXPECT_TRUE(std::isnan(clampRange(std::numeric_limits<float>::quiet_NaN(), lo, hi)));
+}
+
+TEST(FilterMath, SoftSaturateStaysFiniteAndBelowTwo) {
+  struct Row {
+    float v, expected;
+  };
+  const Row rows[] = {
+      // The plain polynomial wherever it is finite and below 2.
+      {0.25f, 0.248574689f},
+      {-1.0f, -0.909090936f},
+      {3.0f, 1.71428573f},
+      {100.0f, 1.99997675f},
+      {644.078003f, 1.99999988f},
+      // Where the polynomial rounds to 2, or overflows to inf / inf.
+      {644.078064f, 1.99999988f},
+      {1e4f, 1.99999988f},
+      {-1e20f, -1.99999988f},
+      {std::numeric_limits<float>::max(), 1.99999988f},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(r.expected, softSaturate(r.v)) << r.v;
+  EXPECT_TRUE(std::isnan(softSaturate(std::numeric_limits<float>::quiet_NaN())));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace filter_test {
 enum Pin : int32_t { kSignal = 0, kCutoff = 1, kResonance = 2, kOutput = 3, kMode = 4 };
 
 inline const char* const kTalvik = "QV_Talvik.wbm";
+inline const char* const kMorvane = "QV_Morvane.wbm";
 
 inline std::u16string moduleIdOf(const std::string& library) {
   return host::toUtf16(library.substr(0, library.find('.')));
