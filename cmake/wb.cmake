@@ -60,6 +60,7 @@ function(wb_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LINK;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LINK} GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   wb_warnings(${name})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
@@ -67,5 +68,19 @@ function(wb_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   if(WIN32)
     set_tests_properties(${name} PROPERTIES LABELS wine)
+  endif()
+endfunction()
+
+# wb_expect_wbhost(<test name> <exit code> <regex> <wbhost arguments>...)
+# Runs wbhost (under Wine on Windows) as a script would and checks its exit
+# code and that its output matches the regex.
+function(wb_expect_wbhost name exit match)
+  set(command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:wbhost> ${ARGN})
+  list(JOIN command "|" command)
+  add_test(NAME wbhost_${name}
+    COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${command}" -DEXIT=${exit} "-DMATCH=${match}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/expect.cmake)
+  if(WIN32)
+    set_tests_properties(wbhost_${name} PROPERTIES LABELS wine)
   endif()
 endfunction()

@@ -5,25 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli.h"
+#include "run_wbhost.h"
 #include "library.h"
 
 namespace {
-
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result wbhost(std::vector<std::string> args) {
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int code = host::cli::main(args);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  return Result{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-}
 
 const std::string kOstrand = host::besideExecutable("Ostrand.dll");
 
@@ -44,14 +29,14 @@ TEST(OstrandRun, AudioIntAndFloatPins) {
     SCOPED_TRACE(c.args[0]);
     std::vector<std::string> args = {"run", kOstrand};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    Result r = wbhost(args);
+    CliResult r = wbhost(args);
     EXPECT_EQ(0, r.code) << r.err;
     EXPECT_EQ(c.out, r.out);
   }
 }
 
 TEST(OstrandRun, MidiInAndWhatTheMidiOutputSends) {
-  Result r = wbhost({"run", kOstrand, "My JY MIDI Transpose", "--int", "1=60", "--samples", "64", "--midi",
+  CliResult r = wbhost({"run", kOstrand, "My JY MIDI Transpose", "--int", "1=60", "--samples", "64", "--midi",
                      "0=904064@10", "--midi=0=8f4000@20", "--midi", "0=C005@20"});
   EXPECT_EQ(0, r.code) << r.err;
   EXPECT_EQ(
@@ -62,7 +47,7 @@ TEST(OstrandRun, MidiInAndWhatTheMidiOutputSends) {
 }
 
 TEST(OstrandRun, IntegerOutputValuesWithCalls) {
-  Result r = wbhost({"run", kOstrand, "My JY Int to Index", "--float", "0=-3.7", "--samples", "64", "--calls"});
+  CliResult r = wbhost({"run", kOstrand, "My JY Int to Index", "--float", "0=-3.7", "--samples", "64", "--calls"});
   EXPECT_EQ(0, r.code) << r.err;
   for (const char* line : {"sample 0: pin 1 value, 00 00 00 00 (int 0,", "sample 0: pin 1 value, fd ff ff ff (int -3,",
                            "block at sample 0: requests sleep"})
@@ -79,7 +64,7 @@ TEST(OstrandRun, BadMidiIsAOneLineUsageError) {
     SCOPED_TRACE(spec[1]);
     std::vector<std::string> args = {"run", kOstrand, "My JY MIDI Transpose", "--samples", "64"};
     args.insert(args.end(), spec.begin(), spec.end());
-    Result r = wbhost(args);
+    CliResult r = wbhost(args);
     EXPECT_EQ(2, r.code);
     EXPECT_EQ(0u, r.err.find("wbhost: --midi ")) << r.err;
     EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;

@@ -5,33 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli.h"
+#include "run_wbhost.h"
 #include "library.h"
 #include "signals.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result wbhost(std::vector<std::string> args) {
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int code = host::cli::main(args);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  Result r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-  return r;
-}
-
 const std::string kProbe = host::besideExecutable("wbtest_kit.dll");
 
 // The probe's routine A (action 1) copies in0 to out1, pin 3.
 TEST(RunCommand, PrintsAnOutputOneSamplePerLine) {
-  Result r = wbhost({"run", kProbe, "Kit Probe", "--samples", "8", "--block", "4", "--int", "4=1", "--in",
+  CliResult r = wbhost({"run", kProbe, "Kit Probe", "--samples", "8", "--block", "4", "--int", "4=1", "--in",
                      "0=dc:0.5@2-6", "--out", "2", "--print", "3"});
   EXPECT_EQ(0, r.code) << r.err;
   EXPECT_EQ("0\n0\n0.5\n0.5\n0.5\n0.5\n0\n0\n", r.out);
@@ -41,7 +25,7 @@ TEST(RunCommand, PrintsAnOutputOneSamplePerLine) {
 // The module stops out0 and may sleep: it finishes its countdown of one
 // host block, asks to sleep and is not run again; the output holds.
 TEST(RunCommand, SleepingModuleHoldsItsOutputAndCallsAreListed) {
-  Result r = wbhost({"run", kProbe, "Kit Probe", "--samples=8", "--block=4", "--int=4=1", "--int=4=7", "--int=4=3",
+  CliResult r = wbhost({"run", kProbe, "Kit Probe", "--samples=8", "--block=4", "--int=4=1", "--int=4=7", "--int=4=3",
                      "--in=0=step:6:0.25:0.5", "--out=2", "--print=3", "--calls"});
   EXPECT_EQ(0, r.code) << r.err;
   std::string samples;
@@ -58,7 +42,7 @@ TEST(RunCommand, SleepingModuleHoldsItsOutputAndCallsAreListed) {
 TEST(RunCommand, WritesWav) {
   const std::string path = ::testing::TempDir() + "run_command_test.wav";
   std::remove(path.c_str());
-  Result r = wbhost({"run", kProbe, "Kit Probe", "--samples", "8", "--int", "4=2", "--in", "0=step:3:1:-1", "--out",
+  CliResult r = wbhost({"run", kProbe, "Kit Probe", "--samples", "8", "--int", "4=2", "--in", "0=step:3:1:-1", "--out",
                      "2", "--wav", "3=" + path});
   ASSERT_EQ(0, r.code) << r.err;
   EXPECT_NE(std::string::npos, r.out.find("wrote " + path)) << r.out;
@@ -105,7 +89,7 @@ TEST(RunCommand, ErrorsAreOneLineWithANonZeroExit) {
     for (const std::string& a : c.args)
       line += a + " ";
     SCOPED_TRACE(line);
-    Result r = wbhost(args);
+    CliResult r = wbhost(args);
     EXPECT_EQ(c.code, r.code);
     EXPECT_EQ(0u, r.err.find(c.message)) << r.err;
     EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
