@@ -198,7 +198,7 @@ struct Spec {
   int precision = -1;  // -1: none given
 };
 
-// Pads a converted field (sign and digits as text) to the spec's width.
+// Pads a converted field (sign and digits as text) to the conversion's width.
 std::string pad(std::string body, const Spec& spec, bool numeric) {
   if (static_cast<int>(body.size()) >= spec.width)
     return body;
