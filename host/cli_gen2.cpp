@@ -48,11 +48,7 @@ int info(const Args& args) {
   return kExitOk;
 }
 
-struct RunOptions {
-  int rate = 44100;
-  int block = 64;
-  int64_t samples = -1;
-  bool calls = false;
+struct RunOptions : RunSettings {
   int printPin = -1;
   std::vector<std::pair<int, std::string>> wavs;
   Gen2Transport transport;
@@ -150,17 +146,9 @@ int run(const Args& args) {
       }
     if (pinOption)
       continue;
-    if (takeOption(args, &i, "--rate", &v)) {
-      if (!parseInt(v, &o.rate) || o.rate <= 0)
-        return fail("--rate takes a positive whole number of hertz", kExitUsage);
-    } else if (takeOption(args, &i, "--block", &v)) {
-      if (!parseInt(v, &o.block) || o.block <= 0)
-        return fail("--block takes a positive whole number of samples", kExitUsage);
-    } else if (takeOption(args, &i, "--samples", &v)) {
-      int n = 0;
-      if (!parseInt(v, &n) || n < 0)
-        return fail("--samples takes a whole number, 0 or more", kExitUsage);
-      o.samples = n;
+    if (takeRunSetting(args, &i, &o, &error)) {
+      if (!error.empty())
+        return fail(error, kExitUsage);
     } else if (takeOption(args, &i, "--tempo", &v)) {
       if (!parseDouble(v, &d) || d < 0)
         return fail("--tempo takes beats per minute", kExitUsage);
@@ -180,8 +168,6 @@ int run(const Args& args) {
       o.transport.playing = true;
     } else if (args[i] == "--no-transport") {
       o.transport.available = false;
-    } else if (args[i] == "--calls") {
-      o.calls = true;
     } else {
       return fail("unknown or incomplete option '" + args[i] + "' (see wbhost --help)", kExitUsage);
     }
