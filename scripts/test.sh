@@ -5,14 +5,23 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_ROOT:-$root/build}
 "$root/scripts/setup.sh"
 jobs=$(nproc)
-status=0
+status=0 passed=0 failed=0
 
 run_ctest() { # build dir, extra ctest arguments
   local dir=$1; shift
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@" || status=1
+  local log; log=$(mktemp)
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@" | tee "$log" || status=1
+  local line; line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    status=1
+  fi
+  rm -f "$log"
 }
 
-for b in native win32 win64; do
+for b in native win32 win64 release; do
   echo "== $b: build"
   cmake --build "$build/$b" -j "$jobs"
 done
@@ -36,6 +45,5 @@ echo "== win64: test"
 "$root/scripts/wine-run.sh" 64 --version >/dev/null
 run_ctest "$build/win64"
 
-echo "== release: build wbhost and benchmarks"
-cmake --build "$build/release" -j "$jobs"
+echo "all builds: $passed passed, $failed failed"
 exit $status
