@@ -45,5 +45,5 @@ echo "== win64: test"
 "$root/scripts/wine-run.sh" 64 --version >/dev/null
 run_ctest "$build/win64"
 
-echo "all builds: $passed passed, $failed failed"
+echo "total: $passed passed, $failed failed"
 exit $status
