@@ -40,8 +40,13 @@ void printHelp() {
       "  wbhost demo [OUTDIR]            render the built-in demo of every library\n"
       "  wbhost --help                   this text\n"
       "\n"
-      "example:\n"
-      "  wbhost info QV_Talvik.wbm\n");
+      "SIGNAL is a number (a constant that does not stream) or a streaming source:\n"
+      "  dc:V  sine:HZ[:AMP]  saw:HZ[:AMP]  noise[:AMP[:SEED]]  step:SAMPLE:FROM:TO  wav:FILE\n"
+      "which may end in @FROM-TO: it streams only in samples FROM to TO-1.\n"
+      "\n"
+      "examples:\n"
+      "  wbhost info QV_Talvik.wbm\n"
+      "  wbhost run QV_Talvik.wbm QV_Talvik --in 0=saw:110 --in 1=0.05 --in 2=0.5 --wav 3=out.wav\n");
 }
 
 int demo(const Args& args) {
