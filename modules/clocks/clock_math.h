@@ -1,0 +1,80 @@
+// Number helpers of the clock modules.
+//
+// The clock engine counts with every sum and product rounded toward minus
+// infinity, the mode its position arithmetic was tuned for (the 5e-15 added
+// to the step makes up for the downward drift). The helpers below give those
+// results from ordinary round-to-nearest arithmetic, so the processor's
+// rounding mode is never touched: an exact error term tells whether the
+// nearest result lies above the true one, and then the next double below is
+// taken. They hold for finite operands away from overflow and the subnormal
+// range, which is where song positions and rates live.
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace clocks {
+
+// Integer the processor gives for a NaN or a value outside int: INT_MIN.
+inline constexpr int kIntegerIndefinite = INT_MIN;
+
+// floor(x) as an int; NaN and values outside int give kIntegerIndefinite.
+inline int floorToInt(double x) {
+  double f = std::floor(x);
+  if (!(f >= -2147483648.0 && f <= 2147483647.0))
+    return kIntegerIndefinite;
+  return static_cast<int>(f);
+}
+
+// x rounded to the nearest integer, ties to even, as an int; NaN and values
+// outside int give kIntegerIndefinite. Independent of the rounding mode.
+inline int roundEvenToInt(double x) {
+  double r = std::round(x);  // ties away from zero
+  if (std::fabs(x - std::trunc(x)) == 0.5)
+    r = 2.0 * std::round(x * 0.5);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0))
+    return kIntegerIndefinite;
+  return static_cast<int>(r);
+}
+
+inline double nextDown(double x) { return std::nextafter(x, -HUGE_VAL); }
+
+// a + b rounded toward minus infinity.
+inline double addDown(double a, double b) {
+  double s = a + b;
+  if (!std::isfinite(s))
+    return s;
+  // Knuth's two-sum: s + err is exactly a + b.
+  double bb = s - a;
+  double err = (a - (s - bb)) + (b - bb);
+  return err < 0.0 ? nextDown(s) : s;
+}
+
+inline double subDown(double a, double b) { return addDown(a, -b); }
+
+// a * b rounded toward minus infinity.
+inline double mulDown(double a, double b) {
+  double p = a * b;
+  if (!std::isfinite(p) || p == 0.0)
+    return p;
+  // Dekker's product: p + err is exactly a * b.
+  auto split = [](double v, double* hi, double* lo) {
+    double c = 134217729.0 * v;  // 2^27 + 1
+    *hi = c - (c - v);
+    *lo = v - *hi;
+  };
+  double ah, al, bh, bl;
+  split(a, &ah, &al);
+  split(b, &bh, &bl);
+  double err = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+  return err < 0.0 ? nextDown(p) : p;
+}
+
+// The divide list both clocks offer: d > 0 is d clock periods per beat,
+// d < 0 one period per -d beats.
+inline constexpr const char* kDivideList =
+    "x32=-32,x24=-24,x16=-16,x12=-12,x8=-8,x7=-7,x6=-6,x5=-5,x4=-4,x3=-3,x2=-2,1=1,2=2,3=3,4=4,5=5,6=6,7=7,8=8,"
+    "9=9,10=10,12=12,16=16,24=24,32=32,64=64";
+
+}  // namespace clocks

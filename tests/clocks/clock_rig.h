@@ -1,0 +1,72 @@
+// Helpers of the clock tests: a library loaded through the host's older
+// generation side, constant signals, and what the host recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gen2.h"
+#include "signals.h"
+
+namespace clock_test {
+
+inline host::Signal constant(float v) {
+  host::Signal s;
+  EXPECT_TRUE(host::Signal::parse(host::formatSample(v), 48000, &s, nullptr));
+  return s;
+}
+
+inline host::Signal signal(const std::string& text, int rate = 48000) {
+  host::Signal s;
+  std::string error;
+  EXPECT_TRUE(host::Signal::parse(text, rate, &s, &error)) << text << ": " << error;
+  return s;
+}
+
+// The clocks at which a pin's status reports apply, in the order sent.
+inline std::vector<uint32_t> reportClocks(const host::Gen2Dsp& dsp, int pin) {
+  std::vector<uint32_t> out;
+  for (const host::Gen2StatusReport& r : dsp.statusReports())
+    if (r.pin == pin)
+      out.push_back(r.from);
+  return out;
+}
+
+// [from, to) runs of samples equal to `value`.
+inline std::vector<std::pair<int, int>> runsOf(const std::vector<float>& samples, float value) {
+  std::vector<std::pair<int, int>> out;
+  for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
+    if (samples[i] != value)
+      continue;
+    if (!out.empty() && out.back().second == i)
+      out.back().second = i + 1;
+    else
+      out.emplace_back(i, i + 1);
+  }
+  return out;
+}
+
+// A library with one DSP object, created (not opened).
+class ClockFixture : public ::testing::Test {
+ protected:
+  explicit ClockFixture(const char* library) : path_(host::besideExecutable(library)) {}
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(lib_.open(path_, &error)) << error;
+    dsp_ = std::make_unique<host::Gen2Dsp>(lib_);
+    ASSERT_TRUE(dsp_->create(&error)) << error;
+    dsp_->setSampleRate(48000.0f);
+  }
+  void TearDown() override {
+    if (dsp_)
+      dsp_->close();
+  }
+
+  std::string path_;
+  host::Gen2Library lib_;
+  std::unique_ptr<host::Gen2Dsp> dsp_;
+};
+
+}  // namespace clock_test

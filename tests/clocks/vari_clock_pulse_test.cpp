@@ -1,0 +1,209 @@
+// VariClockPulse through its exports: pulse lengths from tempo, divide and
+// width, retriggers, the transport cut, Active and sleep.
+#include <cmath>
+
+#include "clock_rig.h"
+
+using namespace clock_test;
+using host::Gen2Dsp;
+
+namespace {
+
+enum : int { kTransport = 0, kTempo = 1, kDivide = 2, kWidth = 3, kClock = 4, kPulse = 5, kActive = 6 };
+
+class VariClock : public ClockFixture {
+ protected:
+  VariClock() : ClockFixture("VariClockPulse.dll") {}
+
+  // A trigger: the clock input goes to 1.0 at `at` (the host reports it).
+  void triggerAt(int64_t at) {
+    dsp_->run(at - dsp_->position());
+    dsp_->setInput(kClock, constant(1.0f));
+  }
+};
+
+TEST_F(VariClock, DescriptionAndPinTable) {
+  const host::Gen2ModuleInfo& m = lib_.info();
+  EXPECT_EQ("ZM_Vari_Clock_Pulse", m.name);
+  EXPECT_EQ("Variable_Clock_Pulse_Signals_ZM2007", m.identifier);
+  EXPECT_EQ(2240, m.kitVersion);
+  EXPECT_EQ(0, m.moduleFlags);  // not written: what the host put there
+  EXPECT_EQ(0, m.moduleFlags2);
+  EXPECT_EQ(0u, m.about.find("Creates Variable Pulse Width Clock signals\nVer:2.90"));
+  EXPECT_NE(std::string::npos, m.about.find("\n*For use with ZM_Host/Manual_Clock modules\n"
+                                            "And Midi_to_CV:Gate as ZM_Clock input"));
+
+  struct Row {
+    const char* name;
+    int32_t direction, datatype;
+    const char* def;
+    const char* list;
+  };
+  const Row rows[] = {
+      {"Play/Transport Status", 0, 5, nullptr, nullptr},
+      {"Tempo/BPM", 0, 5, "120", "240,30,240,30"},
+      {"Clock Divide", 0, 0, "1",
+       "x32=-32,x24=-24,x16=-16,x12=-12,x8=-8,x7=-7,x6=-6,x5=-5,x4=-4,x3=-3,x2=-2,1=1,2=2,3=3,4=4,5=5,6=6,7=7,8=8,"
+       "9=9,10=10,12=12,16=16,24=24,32=32,64=64"},
+      {"Clock Pulse Width %", 0, 5, "50", "99,1,99,1"},
+      {"ZM_Clock (Pulse Mode only)", 0, 5, nullptr, nullptr},
+      {"Vari Clock Pulse", 1, 5, nullptr, nullptr},
+      {"Active", 0, 0, "1", "OFF,ON"},
+  };
+  const auto& pins = lib_.pins();
+  ASSERT_EQ(std::size(rows), pins.size());
+  for (size_t i = 0; i < pins.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(rows[i].name, pins[i].name);
+    EXPECT_EQ(static_cast<int>(i), pins[i].dspIndex);
+    EXPECT_EQ(rows[i].direction, pins[i].direction);
+    EXPECT_EQ(rows[i].datatype, pins[i].datatype);
+    EXPECT_EQ(0, pins[i].flags);
+    EXPECT_EQ(rows[i].def != nullptr, pins[i].hasDefault);
+    if (rows[i].def) {
+      EXPECT_EQ(rows[i].def, pins[i].defaultText);
+    }
+    EXPECT_EQ(rows[i].list != nullptr, pins[i].hasList);
+    if (rows[i].list) {
+      EXPECT_EQ(rows[i].list, pins[i].listOrRange);
+    }
+  }
+}
+
+TEST_F(VariClock, PulseLengthFollowsTempoDivideAndWidth) {
+  // length = 6 / tempo / rate-per-beat x width/10 x sample rate, truncated,
+  // at least one sample.
+  struct Case {
+    float tempo;
+    int divide;
+    float width;
+    float sampleRate;
+    int length;
+  };
+  const Case cases[] = {
+      {12.0f, 4, 5.0f, 48000.0f, 3000},   // 0.5 s per beat / 4 x 50 %
+      {12.0f, 1, 5.0f, 48000.0f, 12000},
+      {12.0f, -2, 5.0f, 48000.0f, 24000}, // x2: one period per two beats
+      {9.0f, 3, 2.5f, 44100.0f, 2450},    // 6/9/3 x 0.25 x 44100 = 2450
+      {3.0f, 1, 0.7f, 48000.0f, 6720},    // 6719.99989 in double; the float length is 6720
+      {24.0f, 64, 0.1f, 8000.0f, 1},      // 0.3125 samples: one high sample
+      {-12.0f, 4, 5.0f, 48000.0f, 1},     // a negative length too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tempo << " " << c.divide << " " << c.width);
+    Gen2Dsp dsp(lib_);
+    std::string error;
+    ASSERT_TRUE(dsp.create(&error)) << error;
+    dsp.setSampleRate(c.sampleRate);
+    dsp.setBlockSize(64);
+    dsp.setInput(kTempo, constant(c.tempo));
+    dsp.setInput(kWidth, constant(c.width));
+    dsp.setInt(kDivide, c.divide);
+    dsp.open();
+    dsp.run(1000);
+    dsp.setInput(kClock, constant(1.0f));
+    dsp.run(c.length + 200);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 1000 + c.length}}), runsOf(dsp.recorded(kPulse), 1.0f));
+    EXPECT_EQ((std::vector<uint32_t>{1000, static_cast<uint32_t>(1000 + c.length)}), reportClocks(dsp, kPulse));
+  }
+}
+
+TEST_F(VariClock, ZeroTempoHoldsThePulseUntilTheNextTrigger) {
+  dsp_->setInput(kTempo, constant(0.0f));
+  dsp_->open();
+  triggerAt(100);
+  dsp_->run(20000);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{100, 20100}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+  EXPECT_EQ(std::vector<uint32_t>{100}, reportClocks(*dsp_, kPulse));
+}
+
+TEST_F(VariClock, TriggerWhileHighRestartsWithOneLowSample) {
+  dsp_->setInt(kDivide, 4);  // 3000 samples at 120 BPM, 50 %, 48 kHz
+  dsp_->open();
+  triggerAt(1000);
+  triggerAt(2000);
+  dsp_->run(4000);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 2000}, {2001, 5000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+  EXPECT_EQ((std::vector<uint32_t>{1000, 2000, 2001, 5000}), reportClocks(*dsp_, kPulse));
+}
+
+TEST_F(VariClock, TransportRiseCutsThePulse) {
+  dsp_->setInt(kDivide, 4);
+  dsp_->open();
+  triggerAt(1000);
+  dsp_->run(500);
+  dsp_->setInput(kTransport, constant(1.0f));
+  dsp_->run(4000);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 1500}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+  EXPECT_EQ((std::vector<uint32_t>{1000, 1500}), reportClocks(*dsp_, kPulse));
+}
+
+TEST_F(VariClock, TriggerAtTheSampleOfACutStartsLow) {
+  dsp_->setInt(kDivide, 4);
+  dsp_->open();
+  triggerAt(1000);
+  dsp_->run(1000);
+  dsp_->setInput(kTransport, constant(1.0f));  // cut at 2000 ...
+  dsp_->setInput(kClock, constant(1.0f));      // ... and a trigger there
+  dsp_->run(4000);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 2000}, {2001, 5000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+  EXPECT_EQ((std::vector<uint32_t>{1000, 2000, 2000, 2001, 5000}), reportClocks(*dsp_, kPulse));
+}
+
+TEST_F(VariClock, TransportRiseWhileLowChangesNothing) {
+  dsp_->setInt(kDivide, 4);
+  dsp_->open();
+  dsp_->run(500);
+  dsp_->setInput(kTransport, constant(1.0f));
+  triggerAt(1000);
+  dsp_->run(4000);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 4000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+  EXPECT_EQ((std::vector<uint32_t>{1000, 4000}), reportClocks(*dsp_, kPulse));
+}
+
+TEST_F(VariClock, SleepsOneBlockAfterTheOutputSettles) {
+  dsp_->setBlockSize(64);
+  dsp_->setInt(kDivide, 64);  // 187.5 samples: 187
+  dsp_->open();
+  dsp_->run(64);
+  EXPECT_EQ(std::vector<uint32_t>{0}, dsp_->sleepRequests());
+  triggerAt(1000);  // wakes it
+  dsp_->run(1000);
+  // The end at 1187 restarts the countdown; one block later it sleeps.
+  ASSERT_EQ(2u, dsp_->sleepRequests().size());
+  // Blocks run from 1000 on: the end falls in [1128, 1192), so the block
+  // from 1192 brings the countdown to 0.
+  EXPECT_EQ(1192u, dsp_->sleepRequests()[1]);
+  EXPECT_TRUE(dsp_->sleeping());
+
+  // A run once the countdown is out writes nothing and asks again.
+  float* out = dsp_->buffer(kPulse);
+  std::fill(out, out + 64, 7.0f);
+  dsp_->process(0, 64);
+  EXPECT_EQ(7.0f, out[0]);
+  EXPECT_EQ(7.0f, out[63]);
+  EXPECT_EQ(3u, dsp_->sleepRequests().size());
+}
+
+TEST_F(VariClock, ActiveOffHoldsTheOutputLowAndSleeps) {
+  dsp_->setBlockSize(64);
+  dsp_->setInt(kDivide, 4);
+  dsp_->open();
+  const host::gen2::ProcessEntry pulse = dsp_->routine();
+  triggerAt(1000);
+  dsp_->run(100);
+  dsp_->setInt(kActive, 0);
+  dsp_->run(1000);
+  EXPECT_NE(pulse, dsp_->routine());
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 1100}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+  EXPECT_TRUE(dsp_->sleeping());
+
+  dsp_->setInt(kActive, 1);
+  dsp_->run(10);
+  EXPECT_EQ(pulse, dsp_->routine());
+  triggerAt(3000);
+  dsp_->run(3100);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 1100}, {3000, 6000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+}
+
+}  // namespace
