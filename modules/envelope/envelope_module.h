@@ -1,0 +1,109 @@
+// MultiStageEnvelope's DSP object: up to 32 stages, each from the previous
+// level to its own over its own time along one of fourteen curves, with a
+// sustain (hold) stage, a repeat stage, retrigger and gate modes.
+#pragma once
+
+#include <cstdint>
+
+#include "WBGUI_base.h"
+#include "WBModule_base.h"
+#include "shape_store.h"
+
+namespace envelope {
+
+// Until the stage editor exists the GUI object is the kit's base as it
+// stands: no panel, every opcode answered with the defaults.
+class MultiStageEnvelopeGui : public WBGUI_base {
+ public:
+  using WBGUI_base::WBGUI_base;
+  ~MultiStageEnvelopeGui() override = default;
+};
+
+class MultiStageEnvelopeModule : public WBModule_base {
+ public:
+  MultiStageEnvelopeModule(WBHostCallback callback, int32_t hostValue);
+  ~MultiStageEnvelopeModule() override = default;
+
+  void onPinStatusChange(WBPin* pin) override;
+  void handleEvent(WBEvent* e) override;
+  void open() override;
+  bool getPinProperties(int index, WBPinProperties* properties) override;
+  void resume() override;
+  void reset(int value) override;
+  void onGuiNotify(int32_t value, int32_t index, void* pointer) override;
+
+  void processEnvelope(int bufferOffset, int sampleFrames);
+  void processGateSplit(int bufferOffset, int sampleFrames);
+  void processSilent(int bufferOffset, int sampleFrames);
+
+  void decodeShapeStore();
+
+ private:
+  // Run state outside the stages.
+  static constexpr int kFinished = 32;
+  static constexpr int kIdle = 33;
+
+  void restartAt(int position);
+  void repeatFrom(int sustain);
+  void sustainJump(int position);
+  void startStage(int stage, bool atLeastOneSample = false);
+  void recomputeTotalSamples();
+  void recomputeRunningSegment();
+  void sendStatus(int32_t status);
+  void countDownToSleep(int samples);
+  float sampleBefore(int position) const;
+  void idle();
+
+  // Pin members (the host writes them).
+  const char* m_storeText = nullptr;
+  float* m_gateIn = nullptr;
+  float* m_timeScalerIn = nullptr;
+  float* m_levelScalerIn = nullptr;
+  float* m_envOut = nullptr;
+  int16_t m_timeMode = 0;
+  int16_t m_retriggerMode = 0;
+  int16_t m_repeatMode = 0;
+  int16_t m_gateMode = 0;
+  int16_t m_fastGate = 0;
+  int16_t m_active = 0;
+
+  // Stage data.
+  float m_startLevel = 0.5f;
+  float m_levels[kSlotCount] = {};
+  float m_times[kSlotCount] = {};
+  uint16_t m_shapes[kSlotCount] = {};
+  int m_sustainStage = 31;
+  int m_repeatStage = -1;
+  int m_activeStages = kSlotCount;
+
+  // Run state.
+  int m_stage = kIdle;
+  float m_segStart = 0.0f;
+  float m_span = 0.0f;
+  float m_phase = 0.0f;
+  float m_increment = 1.0f;
+  int m_samplesLeft = 0;
+  float m_endValue = 0.0f;
+  float m_timeFactor = 0.0f;
+  float m_timeScale = 0.0f;
+  int m_totalSamples = 0;
+  float m_levelScalerValue = 1.0f;
+  float m_latchedLevel = 1.0f;
+  int m_levelScalerStatus = PIN_STATUS_CHANGED;
+  float m_gate = -1.0f;
+  float m_lastGateSample = -1.0f;
+  float m_holdEdgeGate = -1.0f;
+  bool m_gateStreams = false;
+  bool m_triggerArmed = true;
+  bool m_pickUpGuard = false;
+  int16_t m_activeEffective = 0;
+  int m_lastStatus = PIN_STATUS_CHANGED;
+  uint32_t m_clock = 0;
+  bool m_clockFresh = false;
+  int m_sleepCountdown = 0;
+  WBPin* m_outPin = nullptr;
+  WBProcessFunction m_innerProcess;
+  int m_openBlockSize = 1;
+};
+
+}  // namespace envelope

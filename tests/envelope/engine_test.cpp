@@ -1,0 +1,238 @@
+// The stage engine through the library's exports: curves, sustain, repeat,
+// retrigger and gate modes, status and sleep, live edits.
+#include <algorithm>
+#include <utility>
+
+#include "envelope_fixture.h"
+
+using namespace envelope_test;
+using host::gen2::kChanged;
+using host::gen2::kStreaming;
+
+namespace {
+
+using Statuses = std::vector<std::pair<int32_t, uint32_t>>;
+using Samples = std::vector<float>;
+
+// Gate values from given samples on, the first at 0 (set before open).
+using GateSteps = std::vector<std::pair<int, const char*>>;
+
+class Engine : public EnvelopeFixture {
+ protected:
+  // Opens with `text` and runs `samples`, changing the static gate as given.
+  void render(const std::string& text, const GateSteps& gate, int samples) {
+    dsp_.setText(kStore, text);
+    dsp_.setInput(kGate, signal(gate.at(0).second));
+    dsp_.open();
+    for (size_t i = 1; i < gate.size(); ++i) {
+      dsp_.run(gate[i].first - dsp_.position());
+      dsp_.setInput(kGate, signal(gate[i].second));
+    }
+    dsp_.run(samples - dsp_.position());
+  }
+};
+
+TEST_F(Engine, OneShotRunsEachStageOnceAndRestartsOnlyOnANewEdge) {
+  render(store({{1.0f, 0.04f}, {0.5f, 0.02f}}, -1, -1), {{0, "1"}, {20, "0"}, {24, "1"}}, 28);
+  EXPECT_EQ((Samples{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.75f, 0.5f, 0.5f}), out(0, 8));
+  EXPECT_EQ(Samples(16, 0.5f), out(8, 16)) << "a gate held after the end does not restart";
+  EXPECT_EQ((Samples{0.0f, 0.25f, 0.5f, 0.75f}), out(24, 4));
+  EXPECT_EQ((Statuses{{kStreaming, 0}, {kChanged, 6}, {kStreaming, 24}}), statuses());
+}
+
+TEST_F(Engine, CurveShapes) {
+  const Samples expected[13] = {
+      {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f},
+      {0.0f, 0.015625f, 0.0625f, 0.140625f, 0.25f, 0.390625f, 0.5625f, 0.765625f},
+      {0.0f, 0.234375f, 0.4375f, 0.609375f, 0.75f, 0.859375f, 0.9375f, 0.984375f},
+      {0.0f, 0.000244140625f, 0.00390625f, 0.019775390625f, 0.0625f, 0.152587890625f, 0.31640625f,
+       0.586181640625f},
+      {0.0f, 0.413818359375f, 0.68359375f, 0.847412109375f, 0.9375f, 0.980224609375f, 0.99609375f,
+       0.999755859375f},
+      {0.0f, 0.06458565592765808f, 0.1339745968580246f, 0.20943059027194977f, 0.2928932309150696f,
+       0.38762757182121277f, 0.5f, 0.6464465856552124f},
+      {0.0f, 0.3535533845424652f, 0.5f, 0.6123724579811096f, 0.7071067690849304f, 0.7905694246292114f,
+       0.8660253882408142f, 0.9354143738746643f},
+      {0.0f, 0.004171306733042002f, 0.017949191853404045f, 0.04386116936802864f, 0.08578643947839737f,
+       0.15025512874126434f, 0.25f, 0.4178932309150696f},
+      {0.0f, 0.5821067690849304f, 0.75f, 0.8497448563575745f, 0.9142135381698608f, 0.9561388492584229f,
+       0.9820508360862732f, 0.9958286881446838f},
+      {0.0f, 0.21875f, 0.375f, 0.46875f, 0.5f, 0.53125f, 0.625f, 0.78125f},
+      {0.0f, 0.03125f, 0.125f, 0.28125f, 0.5f, 0.71875f, 0.875f, 0.96875f},
+      {0.0f, 0.2890625f, 0.4375f, 0.4921875f, 0.5f, 0.5078125f, 0.5625f, 0.7109375f},
+      // Below the middle the round-down sign test picks the rising half.
+      {0.0f, 0.001953125f, 0.03125f, 0.158203125f, 0.5f, 0.841796875f, 0.96875f, 0.998046875f},
+  };
+  for (uint16_t shape = 0; shape <= 13; ++shape) {
+    host::Gen2Dsp d(lib_);
+    std::string error;
+    ASSERT_TRUE(d.create(&error)) << error;
+    prepare(d);
+    d.setText(kStore, store({{1.0f, 0.08f, shape}}, -1, -1));
+    d.setInput(kGate, signal("1"));
+    d.open();
+    d.run(10);
+    const Samples& r = d.recorded(kOut);
+    const Samples want = shape == 13 ? Samples(8, 1.0f) : expected[shape];
+    EXPECT_EQ(want, Samples(r.begin(), r.begin() + 8)) << "shape " << shape;
+    EXPECT_EQ(1.0f, r[8]) << "shape " << shape;
+  }
+}
+
+TEST_F(Engine, EachStepStageSendsAConstantStatusOnce) {
+  render(store({{0.5f, 0.02f, 13}, {1.0f, 0.02f, 13}, {0.25f, 0.02f, 0}}, -1, -1), {{0, "1"}}, 8);
+  EXPECT_EQ((Samples{0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 0.625f, 0.25f, 0.25f}), out(0, 8));
+  EXPECT_EQ((Statuses{{kChanged, 0}, {kChanged, 2}, {kStreaming, 4}, {kChanged, 6}}), statuses());
+}
+
+const std::vector<Stage> kFourStages = {{1.0f, 0.04f}, {0.5f, 0.04f}, {0.25f, 0.04f}, {0.0f, 0.04f}};
+
+TEST_F(Engine, SustainHoldsAndReleaseRunsOnFromTheOutput) {
+  render(store(kFourStages, 2, -1), {{0, "step:20:1:0"}}, 32);
+  EXPECT_EQ((Samples{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.875f, 0.75f, 0.625f}), out(0, 8));
+  EXPECT_EQ(Samples(12, 0.5f), out(8, 12));
+  EXPECT_EQ((Samples{0.5f, 0.4375f, 0.375f, 0.3125f, 0.25f, 0.1875f, 0.125f, 0.0625f, 0.0f}), out(20, 9));
+  EXPECT_EQ((Statuses{{kStreaming, 0}, {kChanged, 8}, {kStreaming, 20}, {kChanged, 28}}), statuses());
+}
+
+TEST_F(Engine, ReleaseBeforeTheHoldPointJumpsToTheSustainStage) {
+  render(store(kFourStages, 3, -1), {{0, "step:6:1:0"}}, 12);
+  EXPECT_EQ((Samples{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.875f, 0.875f, 0.65625f, 0.4375f, 0.21875f, 0.0f}),
+            out(0, 11));
+}
+
+TEST_F(Engine, HeldGateLoopsFromTheRepeatStage) {
+  // Sustain 2, repeat 1: stage 1 again and again from level 0 until release.
+  render(store({{1.0f, 0.02f}, {0.5f, 0.02f}, {0.0f, 0.02f}}, 2, 1), {{0, "step:9:1:0"}}, 12);
+  EXPECT_EQ((Samples{0.0f, 0.5f, 1.0f, 0.75f, 1.0f, 0.75f, 1.0f, 0.75f, 1.0f, 1.0f, 0.5f, 0.0f}), out(0, 12));
+}
+
+TEST_F(Engine, RepeatWithoutSustainRestartsAtTheEnd) {
+  const struct {
+    int16_t repeatMode;
+    Samples loop;  // each pass after the first
+  } cases[] = {{0, {0.25f, 0.625f, 1.0f, 0.75f}},  // ReStart: from the start level
+               {1, {0.5f, 0.75f, 1.0f, 0.75f}}};   // PickUp: from the last level
+  for (const auto& c : cases) {
+    host::Gen2Dsp d(lib_);
+    std::string error;
+    ASSERT_TRUE(d.create(&error)) << error;
+    prepare(d);
+    d.setInt(kRepeatMode, c.repeatMode);
+    d.setText(kStore, store({{1.0f, 0.02f}, {0.5f, 0.02f}}, -1, 0, 0.25f));
+    d.setInput(kGate, signal("1"));
+    d.open();
+    d.run(12);
+    const Samples& r = d.recorded(kOut);
+    EXPECT_EQ((Samples{0.25f, 0.625f, 1.0f, 0.75f}), Samples(r.begin(), r.begin() + 4)) << c.repeatMode;
+    EXPECT_EQ(c.loop, Samples(r.begin() + 4, r.begin() + 8)) << c.repeatMode;
+    EXPECT_EQ(c.loop, Samples(r.begin() + 8, r.begin() + 12)) << c.repeatMode;
+  }
+}
+
+TEST_F(Engine, PickUpRetriggerStartsFromTheSampleBefore) {
+  dsp_.setInt(kRetrigger, 1);
+  dsp_.queueEvent(56, host::gen2::kEventReset, 0);
+  // One 40-sample stage from 0.5 to 1; rises at 0, at offset 4 of the second
+  // block, at offset 0 of the fourth block, and a reset at 56 with the gate high.
+  render(store({{1.0f, 0.4f}}, -1, -1, 0.5f), {{0, "dc:1@0-2"}, {16, "dc:1@20-100"}, {32, "0"}, {48, "1"}}, 64);
+  const Samples r = out(0, 64);
+  EXPECT_EQ(0.0f, r[0]) << "the first pick-up after open takes the (silent) output";
+  EXPECT_EQ(0.025f, r[1]);
+  EXPECT_EQ(r[19], r[20]) << "offset 4 picks up the sample written at offset 3";
+  EXPECT_LT(r[20], r[21]);
+  EXPECT_EQ(r[47], r[48]) << "offset 0 picks up the previous block's last sample";
+  EXPECT_LT(r[48], r[49]);
+  EXPECT_EQ(0.5f, r[56]) << "after a reset the start level";
+  EXPECT_EQ(0.5125f, r[57]);
+}
+
+TEST_F(Engine, TimeModeScalesStageLengths) {
+  const struct {
+    int16_t mode;
+    float time;
+    Samples first;
+  } cases[] = {{0, 0.00004f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}},  // seconds: 4 samples at 1 kHz
+               {1, 0.04f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}},     // a thousand times the time in ms
+               // Every stage rounds to no samples: a gate never starts it.
+               {1, 0.00004f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}};
+  for (const auto& c : cases) {
+    host::Gen2Dsp d(lib_);
+    std::string error;
+    ASSERT_TRUE(d.create(&error)) << error;
+    prepare(d);
+    d.setInt(kTimeMode, c.mode);
+    d.setText(kStore, store({{1.0f, c.time}}, -1, -1));
+    d.setInput(kGate, signal("1"));
+    d.open();
+    d.run(5);
+    EXPECT_EQ(c.first, d.recorded(kOut)) << c.mode << " " << c.time;
+  }
+}
+
+TEST_F(Engine, HoldGateModeHoldsUntilTheNextRisingEdge) {
+  dsp_.setInt(kGateMode, 1);
+  // A two-sample trigger, then the gate stays low.
+  render(store(kFourStages, 2, -1), {{0, "dc:1@0-2"}, {20, "1"}}, 24);
+  EXPECT_EQ((Samples{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.875f, 0.75f, 0.625f}), out(0, 8));
+  EXPECT_EQ(Samples(12, 0.5f), out(8, 12));
+  EXPECT_EQ((Samples{0.0f, 0.25f, 0.5f, 0.75f}), out(20, 4));
+}
+
+TEST_F(Engine, StreamingGateIsCutAtItsEdge) {
+  // The gate rises at sample 3 inside one block; the envelope starts there.
+  render(store({{1.0f, 0.02f}, {0.0f, 0.02f}}, -1, -1), {{0, "step:3:0:1"}}, 16);
+  EXPECT_EQ((Samples{0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.5f, 0.0f}), out(0, 8));
+}
+
+TEST_F(Engine, FastGateReportsStreamingAtStatusChangesOnly) {
+  dsp_.setInt(kFastGate, 1);
+  render(store({{1.0f, 0.04f}, {0.5f, 0.02f}}, -1, -1), {{0, "1"}, {20, "0"}}, 64);
+  const Statuses s = statuses();
+  ASSERT_FALSE(s.empty());
+  for (const auto& [status, from] : s) {
+    EXPECT_EQ(kStreaming, status);
+    EXPECT_TRUE(from == 0 || from == 20) << from;
+  }
+  EXPECT_EQ(1, std::count(s.begin(), s.end(), std::pair<int32_t, uint32_t>(kStreaming, 20u)));
+}
+
+TEST_F(Engine, InactiveModuleWritesZerosAndSleepsAfterOneBlock) {
+  dsp_.setInt(kActive, 0);
+  render(store({{1.0f, 0.04f}}, -1, -1), {{0, "1"}}, 48);
+  EXPECT_EQ(Samples(16, 0.0f), out(0, 16));
+  EXPECT_EQ((Statuses{{kChanged, 0}}), statuses());
+  EXPECT_EQ((std::vector<uint32_t>{0}), dsp_.sleepRequests());
+}
+
+TEST_F(Engine, EndOfTheEnvelopeSleepsAfterOneBlock) {
+  render(store({{1.0f, 0.02f}}, -1, -1), {{0, "1"}}, 64);
+  // Finished at sample 2: a block of 16 samples later, from the call at 16.
+  EXPECT_EQ((std::vector<uint32_t>{16}), dsp_.sleepRequests());
+}
+
+TEST_F(Engine, EditorNotificationAdjustsTheRunningSegmentOfEveryCopy) {
+  host::Gen2Dsp other(lib_);
+  std::string error;
+  ASSERT_TRUE(other.create(&error)) << error;
+  prepare(other);
+  const std::string before = store({{1.0f, 0.08f}}, -1, -1), after = store({{1.0f, 0.16f}}, -1, -1);
+  for (host::Gen2Dsp* d : {&dsp_, &other}) {
+    d->setText(kStore, before);
+    d->setInput(kGate, signal("1"));
+    d->open();
+    d->run(4);
+    d->setText(kStore, after);  // the new time arrives first, as the editor sends it
+    d->run(1);
+  }
+  dsp_.dispatch(host::gen2::mod::GuiNotify, 0, 0);  // stage 0 changed
+  for (host::Gen2Dsp* d : {&dsp_, &other}) {
+    d->run(7);
+    // No jump at sample 5: from 5/8 on at 1/16 per sample.
+    EXPECT_EQ((Samples{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.6875f, 0.75f, 0.8125f, 0.875f, 0.9375f,
+                       1.0f}),
+              d->recorded(kOut));
+  }
+}
+
+}  // namespace
