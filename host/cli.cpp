@@ -92,29 +92,6 @@ int fail(const std::string& message, int code) {
   return code;
 }
 
-bool parseInt(const std::string& text, int* value) {
-  if (text.empty())
-    return false;
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (errno || *end || v < INT32_MIN || v > INT32_MAX)
-    return false;
-  *value = static_cast<int>(v);
-  return true;
-}
-
-bool parseDouble(const std::string& text, double* value) {
-  if (text.empty())
-    return false;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (*end)
-    return false;
-  *value = v;
-  return true;
-}
-
 bool takeOption(const Args& args, size_t* i, const char* name, std::string* value) {
   const std::string& a = args[*i];
   size_t n = std::strlen(name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library.h"
+#include "numbers.h"
 
 namespace host::cli {
 
@@ -34,8 +35,8 @@ int fail(const std::string& message, int code = kExitFailure);
 int main(const Args& args);
 
 // Option parsing helpers shared by the generations' commands.
-bool parseInt(const std::string& text, int* value);
-bool parseDouble(const std::string& text, double* value);
+using host::parseDouble;
+using host::parseInt;
 // "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
 bool takeOption(const Args& args, size_t* i, const char* name, std::string* value);
 

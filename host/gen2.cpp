@@ -1,10 +1,10 @@
 #include "gen2.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "numbers.h"
 
 namespace host {
 
@@ -18,29 +18,6 @@ std::map<const void*, Gen2Peer*>& peers() {
   return table;
 }
 Gen2Peer* g_constructing = nullptr;
-
-bool parseLong(const std::string& text, long* value) {
-  if (text.empty())
-    return false;
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (errno || *end)
-    return false;
-  *value = v;
-  return true;
-}
-
-bool parseNumber(const std::string& text, double* value) {
-  if (text.empty())
-    return false;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (*end)
-    return false;
-  *value = v;
-  return true;
-}
 
 std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 
@@ -162,8 +139,12 @@ bool enumValue(const std::string& list, const std::string& item, int32_t* value)
     std::string entry = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     size_t eq = entry.find('=');
     long v = previous + 1;
-    if (eq != std::string::npos && !parseLong(entry.substr(eq + 1), &v))
-      return false;
+    int given = 0;
+    if (eq != std::string::npos) {
+      if (!parseInt(entry.substr(eq + 1), &given))
+        return false;
+      v = given;
+    }
     if (entry.substr(0, eq) == item) {
       *value = static_cast<int32_t>(v);
       return true;
@@ -181,38 +162,38 @@ bool enumValue(const std::string& list, const std::string& item, int32_t* value)
 int32_t gen2DefaultWord(const Gen2Pin& pin) {
   if (!pin.hasDefault)
     return 0;
-  long v = 0;
+  int v = 0;
   double d = 0;
   switch (pin.datatype) {
     case gen2::kEnum: {
       int32_t item = 0;
-      if (parseLong(pin.defaultText, &v))
+      if (parseInt(pin.defaultText, &v))
         return static_cast<int32_t>(v);
       return gen2::enumValue(pin.listOrRange, pin.defaultText, &item) ? item : 0;
     }
-    case gen2::kInt: return parseLong(pin.defaultText, &v) ? static_cast<int32_t>(v) : 0;
+    case gen2::kInt: return parseInt(pin.defaultText, &v) ? static_cast<int32_t>(v) : 0;
     case gen2::kBool:
       if (pin.defaultText == "true" || pin.defaultText == "on" || pin.defaultText == "ON")
         return 1;
-      return parseLong(pin.defaultText, &v) && v != 0 ? 1 : 0;
+      return parseInt(pin.defaultText, &v) && v != 0 ? 1 : 0;
     case gen2::kFloat:
-      return gen2::wordOf(parseNumber(pin.defaultText, &d) ? static_cast<float>(d) : 0.0f);
+      return gen2::wordOf(parseDouble(pin.defaultText, &d) ? static_cast<float>(d) : 0.0f);
     default: return 0;
   }
 }
 
 float gen2DefaultSample(const Gen2Pin& pin) {
   double volts = 0;
-  if (!pin.hasDefault || !parseNumber(pin.defaultText, &volts))
+  if (!pin.hasDefault || !parseDouble(pin.defaultText, &volts))
     return 0.0f;
   return static_cast<float>(volts / 10.0);
 }
 
 namespace {
 int findIn(const std::vector<Gen2Pin>& pins, const std::string& indexOrName) {
-  long v = 0;
-  if (parseLong(indexOrName, &v))
-    return v >= 0 && v < static_cast<long>(pins.size()) ? static_cast<int>(v) : -1;
+  int v = 0;
+  if (parseInt(indexOrName, &v))
+    return v >= 0 && static_cast<size_t>(v) < pins.size() ? v : -1;
   for (const Gen2Pin& p : pins)
     if (p.name == indexOrName)
       return p.index;
