@@ -1,0 +1,132 @@
+#include "gui_pack_test.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+namespace gui_pack_test {
+
+host::Gen3Library& vontrel() {
+  static host::Gen3Library lib;
+  if (!lib.factory()) {
+    std::string error;
+    EXPECT_TRUE(lib.open(host::besideExecutable("Vontrel.dll"), &error)) << error;
+  }
+  return lib;
+}
+
+const std::vector<PackModule>& packModules() {
+  static const std::vector<PackModule> modules = {
+      {u"My KVO Bool Redirect", {{0, 'b'}, {1, 'b'}, {2, 'b'}, {3, 'b'}}},
+      {u"My KVO Bool Redirect Lp1w", {{0, 'b'}, {1, 'b'}}},
+      {u"My KVO Bool Split", {{0, 'b'}, {1, 'b'}, {2, 'b'}}},
+      {u"My KVO Bool swap", {{0, 'b'}, {1, 'b'}}},
+      {u"My KVO FixedGUI", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {20, 'i'}}},
+      {u"My KVO Float Redirect1w", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {3, 'f'}}},
+      {u"My KVO Float Redirect", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {3, 'f'}}},
+      {u"My KVO FloatSplitter", {{0, 'f'}, {1, 'f'}, {2, 'f'}}},
+      {u"My KVO Text Tools3", {{0, 'f'}, {1, 'f'}, {2, 'f'}}},
+      {u"My KVO Int-R1way", {{0, 'i'}, {1, 'i'}}},
+      {u"My KVO Int Scaller", {{0, 'i'}, {1, 'i'}, {2, 'i'}, {3, 'i'}}},
+      {u"My KVO IntSplitter", {{0, 'i'}, {1, 'i'}, {2, 'i'}}},
+      {u"My KVO Selectable Int to Bool ", {{0, 'i'}, {1, 'b'}, {2, 'i'}}},
+  };
+  return modules;
+}
+
+const PinTypes& pinsOf(const std::u16string& id) {
+  for (const PackModule& m : packModules())
+    if (id == m.id)
+      return m.pins;
+  ADD_FAILURE() << "no pin table for " << host::toUtf8(id);
+  static const PinTypes none;
+  return none;
+}
+
+namespace {
+
+bool parseValue(const std::string& typed, host::PinValue* out, std::string* error) {
+  if (typed.rfind("x:", 0) != 0)
+    return host::PinValue::parse(typed, out, error);
+  const std::string hex = typed.substr(2);
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    uint8_t b = 0;
+    const char* last = hex.data() + std::min(i + 2, hex.size());
+    auto [end, ec] = std::from_chars(hex.data() + i, last, b, 16);
+    if (ec != std::errc() || end != hex.data() + i + 2) {
+      *error = "bad bytes '" + typed + "': two hex digits a byte";
+      return false;
+    }
+    bytes.push_back(b);
+  }
+  *out = host::PinValue::raw(std::move(bytes));
+  return true;
+}
+
+bool parseId(const std::string& text, int32_t* id) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *id);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+strings run(const char16_t* moduleId, const std::string& steps) {
+  const PinTypes& types = pinsOf(moduleId);
+  host::GuiHost guiHost;
+  strings sent;
+  {
+    host::GuiModule module;
+    EXPECT_EQ(host::kResultOk, module.create(vontrel(), moduleId, guiHost)) << host::toUtf8(moduleId);
+    if (!module.object())
+      return sent;
+    std::istringstream in(steps);
+    std::string step;
+    while (in >> step) {
+      SCOPED_TRACE(step);
+      std::string error;
+      int32_t status = host::kResultFail;
+      if (step == "init") {
+        status = module.initializeGui();
+      } else if (step.rfind("notify:", 0) == 0) {
+        int32_t id = 0;
+        EXPECT_TRUE(parseId(step.substr(7), &id)) << "bad step";
+        status = module.notifyPinChanged(id);
+      } else {
+        const bool deliverOnly = step.rfind("set:", 0) == 0;
+        const std::string assignment = deliverOnly ? step.substr(4) : step;
+        const size_t equals = assignment.find('=');
+        int32_t id = 0;
+        host::PinValue value;
+        if (equals == std::string::npos || !parseId(assignment.substr(0, equals), &id) ||
+            !parseValue(assignment.substr(equals + 1), &value, &error)) {
+          ADD_FAILURE() << "bad step " << error;
+          continue;
+        }
+        status = deliverOnly ? module.setPin(id, value) : module.setAndNotify(id, value);
+      }
+      EXPECT_EQ(host::kResultOk, status);
+    }
+    for (const host::GuiCall& call : guiHost.calls()) {
+      EXPECT_EQ(host::GuiCall::Kind::SetPinValue, call.kind) << call.describe();
+      auto type = types.find(call.pinId);
+      EXPECT_NE(types.end(), type) << "sent under a pin it does not have: " << call.describe();
+      if (type == types.end())
+        continue;
+      EXPECT_EQ(type->second == 'b' ? 1 : 4, call.size) << call.describe(type->second);
+      EXPECT_EQ(0, call.fourth);
+      sent.push_back(std::to_string(call.pinId) + "=" + host::PinValue::describe(type->second, call.bytes));
+    }
+  }
+  EXPECT_EQ(0, guiHost.refCount()) << "host references not given back";
+  return sent;
+}
+
+void expectScripts(const char16_t* moduleId, const std::vector<Script>& scripts) {
+  for (const Script& s : scripts) {
+    SCOPED_TRACE(std::string(s.name) + ": " + s.steps);
+    EXPECT_EQ(s.sent, run(moduleId, s.steps));
+  }
+}
+
+}  // namespace gui_pack_test
