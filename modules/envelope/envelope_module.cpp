@@ -653,13 +653,17 @@ void MultiStageEnvelopeModule::processSilent(int bufferOffset, int sampleFrames)
     m_envOut[bufferOffset + i] = 0.0f;
 }
 
+void MultiStageEnvelopeModule::fillModuleProperties(WBModuleProperties* properties) {
+  properties->name = "ZM_GUI_EnvelopeV2_32";
+  properties->identifier = "GUI_Edit_EnvelopeV2_32_StageB_ZM2008";
+  properties->about = kAbout;
+  properties->module_flags2 = 0x180;  // module_flags stays as the host put it
+}
+
 }  // namespace envelope
 
 void wbDescribeModule(WBModuleProperties* properties) {
-  properties->name = "ZM_GUI_EnvelopeV2_32";
-  properties->identifier = "GUI_Edit_EnvelopeV2_32_StageB_ZM2008";
-  properties->about = envelope::kAbout;
-  properties->module_flags2 = 0x180;
+  envelope::MultiStageEnvelopeModule::fillModuleProperties(properties);
 }
 
 WB_SDK2_LIBRARY(envelope::MultiStageEnvelopeModule, envelope::MultiStageEnvelopeGui)

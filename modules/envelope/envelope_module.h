@@ -38,6 +38,8 @@ class MultiStageEnvelopeModule : public WBModule_base {
 
   void decodeShapeStore();
 
+  static void fillModuleProperties(WBModuleProperties* properties);
+
  private:
   // Run state outside the stages.
   static constexpr int kFinished = 32;

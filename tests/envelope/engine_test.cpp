@@ -1,6 +1,7 @@
 // The stage engine through the library's exports: curves, sustain, repeat,
 // retrigger and gate modes, status and sleep, live edits.
 #include <algorithm>
+#include <cfenv>
 #include <utility>
 
 #include "envelope_fixture.h"
@@ -77,6 +78,19 @@ TEST_F(Engine, CurveShapes) {
     EXPECT_EQ(want, Samples(r.begin(), r.begin() + 8)) << "shape " << shape;
     EXPECT_EQ(1.0f, r[8]) << "shape " << shape;
   }
+}
+
+TEST_F(Engine, SignTestIgnoresAndKeepsTheCallersRoundingMode) {
+  // Under truncation a sign test by conversion would take -0.75 for 0; the
+  // expected samples are exact in every rounding mode.
+  const int before = std::fegetround();
+  ASSERT_EQ(0, std::fesetround(FE_TOWARDZERO));
+  render(store({{1.0f, 0.08f, 12}}, -1, -1), {{0, "1"}}, 8);
+  const int during = std::fegetround();
+  std::fesetround(before);
+  EXPECT_EQ(FE_TOWARDZERO, during);
+  EXPECT_EQ((Samples{0.0f, 0.001953125f, 0.03125f, 0.158203125f, 0.5f, 0.841796875f, 0.96875f, 0.998046875f}),
+            out(0, 8));
 }
 
 TEST_F(Engine, EachStepStageSendsAConstantStatusOnce) {

@@ -172,6 +172,12 @@ TEST(EnvelopeLibrary, ExportsAnswerOnlyTheirIndexAndKinds) {
   EXPECT_EQ(0, lib.getModuleProperties(1, record));
   for (unsigned char byte : record)
     EXPECT_EQ(0x5A, byte);
+  host::gen2::ModuleProperties props{};
+  props.moduleFlags = 0x1234;
+  ASSERT_EQ(1, lib.getModuleProperties(0, &props));
+  EXPECT_EQ(0x1234, props.moduleFlags) << "the first flag word is the host's";
+  EXPECT_EQ(0x180, props.moduleFlags2);
+
   EXPECT_EQ(nullptr, lib.makeModule(0, 3, host::gen2::hostCallback, 0));
   EXPECT_EQ(nullptr, lib.makeModule(1, 1, host::gen2::hostCallback, 0));
 
