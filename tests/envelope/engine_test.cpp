@@ -161,6 +161,29 @@ TEST_F(Engine, PickUpRetriggerStartsFromTheSampleBefore) {
   EXPECT_EQ(0.5125f, r[57]);
 }
 
+TEST_F(Engine, LevelScalerIsLatchedAtEachStageStart) {
+  dsp_.setText(kStore, store({{1.0f, 0.04f}, {1.0f, 0.04f}}, -1, -1));
+  dsp_.setInput(kGate, signal("1"));
+  dsp_.open();
+  dsp_.run(2);
+  dsp_.setInput(kLevelScaler, signal("0.5"));
+  dsp_.run(8);
+  // Stage 0 keeps its scale; stage 1 runs from its target at the old scale
+  // to its level at the new one, and the end value takes the new one.
+  EXPECT_EQ((Samples{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.875f, 0.75f, 0.625f, 0.5f, 0.5f}), out(0, 10));
+}
+
+TEST_F(Engine, NewStageDataTakesEffectInARunningStepStage) {
+  dsp_.setText(kStore, store({{0.5f, 0.08f, 13}}, -1, -1));
+  dsp_.setInput(kGate, signal("1"));
+  dsp_.open();
+  dsp_.run(4);
+  dsp_.setText(kStore, store({{1.0f, 0.08f, 13}}, -1, -1));
+  dsp_.run(6);
+  EXPECT_EQ((Samples{0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}), out(0, 10));
+  EXPECT_EQ((Statuses{{kChanged, 0}, {kChanged, 4}}), statuses());
+}
+
 TEST_F(Engine, TimeModeScalesStageLengths) {
   const struct {
     int16_t mode;
