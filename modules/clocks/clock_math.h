@@ -10,6 +10,7 @@
 // range, which is where song positions and rates live.
 #pragma once
 
+#include <cfenv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,25 @@ namespace clocks {
 
 // Integer the processor gives for a NaN or a value outside int: INT_MIN.
 inline constexpr int kIntegerIndefinite = INT_MIN;
+
+// The helpers need round-to-nearest. A caller that left another mode gets
+// it back when the scope ends; in the usual case nothing is switched.
+class ScopedRoundToNearest {
+ public:
+  ScopedRoundToNearest() : saved_(std::fegetround()) {
+    if (saved_ != FE_TONEAREST)
+      std::fesetround(FE_TONEAREST);
+  }
+  ~ScopedRoundToNearest() {
+    if (saved_ != FE_TONEAREST)
+      std::fesetround(saved_);
+  }
+  ScopedRoundToNearest(const ScopedRoundToNearest&) = delete;
+  ScopedRoundToNearest& operator=(const ScopedRoundToNearest&) = delete;
+
+ private:
+  int saved_;
+};
 
 // floor(x) as an int; NaN and values outside int give kIntegerIndefinite.
 inline int floorToInt(double x) {
@@ -28,11 +48,14 @@ inline int floorToInt(double x) {
 }
 
 // x rounded to the nearest integer, ties to even, as an int; NaN and values
-// outside int give kIntegerIndefinite. Independent of the rounding mode.
+// outside int give kIntegerIndefinite. Built from exact steps only, so it
+// does not depend on the rounding mode or on a run time's round().
 inline int roundEvenToInt(double x) {
-  double r = std::round(x);  // ties away from zero
-  if (std::fabs(x - std::trunc(x)) == 0.5)
-    r = 2.0 * std::round(x * 0.5);
+  const double t = std::trunc(x);
+  const double frac = std::fabs(x - t);  // exact
+  double r = t;
+  if (frac > 0.5 || (frac == 0.5 && std::fmod(t, 2.0) != 0.0))
+    r = x < 0.0 ? t - 1.0 : t + 1.0;
   if (!(r >= -2147483648.0 && r <= 2147483647.0))
     return kIntegerIndefinite;
   return static_cast<int>(r);

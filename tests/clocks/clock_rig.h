@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,13 @@ class ClockFixture : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(lib_.open(path_, &error)) << error;
+    fresh();
+  }
+  // A new object at 48 kHz in place of the last one.
+  void fresh() {
+    dsp_.reset();
     dsp_ = std::make_unique<host::Gen2Dsp>(lib_);
+    std::string error;
     ASSERT_TRUE(dsp_->create(&error)) << error;
     dsp_->setSampleRate(48000.0f);
   }
