@@ -162,6 +162,57 @@ TEST_F(HostClock, PulsesFollowTheDivideAndOnlyWiredActiveClocksRun) {
   EXPECT_EQ((std::vector<uint32_t>{96000, 96001}), reports(outputOf(2)));
 }
 
+TEST_F(HostClock, SwitchingAClockOnCountsItsCurrentPeriodAsFired) {
+  for (bool wired : {true, false}) {
+    SCOPED_TRACE(wired);
+    fresh();
+    dsp_->setTransport(Gen2Transport{});
+    useClock(3, 1);
+    dsp_->setInt(activeOf(3), 0);
+    dsp_->setConnected(outputOf(3), wired);
+    dsp_->open();
+    dsp_->run(30000);
+    dsp_->setInt(activeOf(3), 1);
+    dsp_->run(50000);
+    // Beat 1 runs at 30000: the next pulse is beat 2's.
+    const std::vector<int> expected = wired ? std::vector<int>{48000, 72000} : std::vector<int>{};
+    EXPECT_EQ(expected, pulses(3));
+  }
+}
+
+TEST_F(HostClock, BarStartOffsetShiftsTheCount) {
+  // Host Tempo from song position 0; a count of quarter notes (or, with
+  // time-signature support, of the denominator's notes).
+  struct Case {
+    int offset, support, numerator, denominator;
+    int count;        // at the first sample
+    int beatSamples;
+  };
+  const Case cases[] = {
+      {1, 0, 4, 4, 4, 24000},   // units of 4 quarter notes
+      {2, 0, 3, 4, 8, 24000},   // whatever the signature
+      {1, 1, 3, 4, 3, 24000},   // one bar of 3/4
+      {1, 1, 6, 8, 6, 12000},   // one bar of 6/8, counted in eighths
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " " << c.support << " " << c.numerator << "/" << c.denominator);
+    fresh();
+    Gen2Transport t = playingAt(0.0);
+    t.numerator = c.numerator;
+    t.denominator = c.denominator;
+    dsp_->setTransport(t);
+    dsp_->setInt(kBarOffset, c.offset);
+    dsp_->setInt(kTimeSignature, c.support);
+    useClock(1, 1, 1);
+    dsp_->open();
+    dsp_->run(c.beatSamples + 1);
+    const auto& out = dsp_->recorded(outputOf(1));
+    EXPECT_EQ(static_cast<float>(c.count * 0.1), out[0]);
+    EXPECT_EQ(static_cast<float>(c.count * 0.1), out[c.beatSamples - 1]);
+    EXPECT_EQ(static_cast<float>((c.count + 1) * 0.1), out[c.beatSamples]);
+  }
+}
+
 TEST_F(HostClock, NumberModeCountsWrapped) {
   Gen2Transport t;
   dsp_->setTransport(t);
@@ -400,6 +451,23 @@ TEST_F(HostClock, ManualResetSyncOnARisingEdge) {
     dsp_->setInput(kManualReset, constant(c.after));
     dsp_->run(40000);
     EXPECT_EQ(c.expected, pulses(1));
+  }
+}
+
+TEST_F(HostClock, ManualPlusRestartsAtTheHostStart) {
+  for (int mode : {kManualPlus, kManual}) {
+    SCOPED_TRACE(mode);
+    fresh();
+    dsp_->setTransport(Gen2Transport{});
+    dsp_->setInt(kSyncMode, mode);
+    useClock(1, 1);
+    dsp_->open();
+    dsp_->run(10000);
+    dsp_->setTransport(playingAt(7.25));
+    dsp_->run(40000);
+    const std::vector<int> expected =
+        mode == kManualPlus ? std::vector<int>{10000, 34000} : std::vector<int>{24000, 48000};
+    EXPECT_EQ(expected, pulses(1));
   }
 }
 
