@@ -218,6 +218,19 @@ static_assert(offsetof(WBPinProperties, name) == 12);
 static_assert(offsetof(WBPinProperties, flags) == 24);
 #endif
 
+// Fills a pin description, as modules answer the host's pin-properties call.
+inline bool describePin(WBPinProperties* p, void* variable, int32_t direction, int32_t datatype, const char* name,
+                        const char* defaultText = nullptr, const char* list = nullptr, int32_t flags = 0) {
+  p->variable = variable;
+  p->direction = direction;
+  p->datatype = datatype;
+  p->name = name;
+  p->default_text = defaultText;
+  p->list_or_range = list;
+  p->flags = flags;
+  return true;
+}
+
 // A host event at a sample clock; owned by the host, valid during the call.
 struct WBEvent {
   uint32_t time_stamp;

@@ -33,17 +33,17 @@ class ProbeModule : public WBModule_base {
     return true;
 #else
     switch (index) {
-      case 0: return describe(p, &m_in, DR_IN, DT_FSAMPLE, "In", nullptr, nullptr, 0);
-      case 1: return describe(p, &m_mode, DR_IN, DT_ENUM, "Mode", "1", "A,B,C", 0);
-      case 2: return describe(p, nullptr, DR_IN, DT_TEXT, "Editor Only", "note", nullptr, IO_UI_COMMUNICATION);
+      case 0: return describePin(p, &m_in, DR_IN, DT_FSAMPLE, "In", nullptr, nullptr, 0);
+      case 1: return describePin(p, &m_mode, DR_IN, DT_ENUM, "Mode", "1", "A,B,C", 0);
+      case 2: return describePin(p, nullptr, DR_IN, DT_TEXT, "Editor Only", "note", nullptr, IO_UI_COMMUNICATION);
       case 3:
-        return describe(p, &m_text, DR_IN, DT_TEXT, "Shared Text", "hello", nullptr,
+        return describePin(p, &m_text, DR_IN, DT_TEXT, "Shared Text", "hello", nullptr,
                         IO_UI_COMMUNICATION | IO_DSP_VISIBLE | IO_PRIVATE | IO_PATCH_STORE);
-      case 4: return describe(p, &m_gain, DR_IN, DT_FLOAT, "Gain", "0.5", nullptr, 0);
-      case 5: return describe(p, &m_count, DR_IN, DT_INT, "Count", "7", nullptr, 0);
-      case 6: return describe(p, &m_flag, DR_IN, DT_BOOL, "Flag", "1", nullptr, 0);
-      case 7: return describe(p, &m_out, DR_OUT, DT_FSAMPLE, "Out", nullptr, nullptr, 0);
-      case 8: return describe(p, nullptr, DR_IN, DT_FSAMPLE, "Extra", "2", nullptr, IO_EXPANDABLE);
+      case 4: return describePin(p, &m_gain, DR_IN, DT_FLOAT, "Gain", "0.5", nullptr, 0);
+      case 5: return describePin(p, &m_count, DR_IN, DT_INT, "Count", "7", nullptr, 0);
+      case 6: return describePin(p, &m_flag, DR_IN, DT_BOOL, "Flag", "1", nullptr, 0);
+      case 7: return describePin(p, &m_out, DR_OUT, DT_FSAMPLE, "Out", nullptr, nullptr, 0);
+      case 8: return describePin(p, nullptr, DR_IN, DT_FSAMPLE, "Extra", "2", nullptr, IO_EXPANDABLE);
       default: return false;
     }
 #endif
@@ -127,18 +127,6 @@ class ProbeModule : public WBModule_base {
   void processThrows(int, int) { throw std::runtime_error("process"); }
 
  private:
-  static bool describe(WBPinProperties* p, void* variable, int32_t direction, int32_t datatype, const char* name,
-                       const char* defaultText, const char* list, int32_t flags) {
-    p->variable = variable;
-    p->direction = direction;
-    p->datatype = datatype;
-    p->name = name;
-    p->default_text = defaultText;
-    p->list_or_range = list;
-    p->flags = flags;
-    return true;
-  }
-
   static void delayed(void* object) {
     static_cast<ProbeModule*>(static_cast<WBModule_base*>(object))->callHost(probe::kDelayed, 0, 0, object);
   }
