@@ -152,6 +152,93 @@ int roundToInt(long double v) {
   return truncateToInt(r);
 }
 
+// Conversion under round-down: the integer at or below v. Only its sign is
+// used, so the range is held to int's without changing the sign.
+int roundDownToInt(long double v) {
+  if (std::isnan(v))
+    return INT_MIN;  // what the processor's conversion gives for NaN
+  if (v >= static_cast<long double>(INT_MAX))
+    return INT_MAX;
+  if (v <= static_cast<long double>(INT_MIN))
+    return INT_MIN;
+  return static_cast<int>(std::floor(v));
+}
+
+// All bits set in the phase: the running segment is a Step.
+constexpr uint32_t kStepMarker = 0xFFFFFFFFu;
+bool isStepMarker(float phase) { return std::bit_cast<uint32_t>(phase) == kStepMarker; }
+
+enum Shape : int { kLinear, kExp, kInvExp, kExp2, kInvExp2, kRoot, kInvRoot, kExpRoot, kInvExpRoot, kSCurve,
+                   kInvSCurve, kSCurve2, kInvSCurve2, kStep };
+
+// One sample of shape S at x, in extended precision, stored as a float.
+template <int S>
+inline float curveSample(long double start, long double span, long double x) {
+  const long double d = x - 0.5L;
+  if constexpr (S == kLinear) return static_cast<float>(start + span * x);
+  if constexpr (S == kExp) return static_cast<float>(start + span * (x * x));
+  if constexpr (S == kInvExp) {
+    const long double u = 1.0L - x;
+    return static_cast<float>(start + span * (1.0L - u * u));
+  }
+  if constexpr (S == kExp2) {
+    const long double x2 = x * x;
+    return static_cast<float>(start + span * (x2 * x2));
+  }
+  if constexpr (S == kInvExp2) {
+    const long double u = 1.0L - x, u2 = u * u;
+    return static_cast<float>(start + span * (1.0L - u2 * u2));
+  }
+  if constexpr (S == kRoot) return static_cast<float>(start + span * (1.0L - std::sqrt(1.0L - x)));
+  if constexpr (S == kInvRoot) return static_cast<float>(start + span * std::sqrt(x));
+  if constexpr (S == kExpRoot) {
+    const long double r = 1.0L - std::sqrt(1.0L - x);
+    return static_cast<float>(start + span * (r * r));
+  }
+  if constexpr (S == kInvExpRoot) {
+    const long double r = 1.0L - std::sqrt(x);
+    return static_cast<float>(start + span * (1.0L - r * r));
+  }
+  if constexpr (S == kSCurve) return static_cast<float>((start + 0.5L * span) + (2.0L * span) * d * std::fabs(d));
+  if constexpr (S == kInvSCurve) return static_cast<float>(start + span * (x + d - 2.0L * d * std::fabs(d)));
+  if constexpr (S == kSCurve2) return static_cast<float>((start + 0.5L * span) + (4.0L * span) * (d * d * d));
+  if constexpr (S == kInvSCurve2) {
+    const long double m = 2.0L * d;
+    if (roundDownToInt(m) < 0) {
+      const long double u = 1.0L + m, u2 = u * u;
+      return static_cast<float>(start + span * (0.5L * (u2 * u2)));
+    }
+    const long double u = 1.0L - m, u2 = u * u;
+    return static_cast<float>(start + span * (1.0L - 0.5L * (u2 * u2)));
+  }
+  return static_cast<float>(start);  // Step: the stage's target throughout
+}
+
+// Writes up to `count` samples of the running segment; returns how many.
+// The phase runs in extended precision within the run.
+template <int S>
+int runSegment(float* out, int count, float start, float span, float increment, float* phase, int* samplesLeft) {
+  long double x = *phase;
+  int left = *samplesLeft;
+  int i = 0;
+  for (; i < count && left > 0; ++i, --left) {
+    out[i] = curveSample<S>(start, span, x);
+    if constexpr (S != kStep)
+      x += increment;
+  }
+  if constexpr (S != kStep)
+    *phase = static_cast<float>(x);
+  *samplesLeft = left;
+  return i;
+}
+
+using SegmentRunner = int (*)(float*, int, float, float, float, float*, int*);
+const SegmentRunner kRunners[kShapeCount] = {
+    runSegment<0>, runSegment<1>, runSegment<2>, runSegment<3>,  runSegment<4>,  runSegment<5>,  runSegment<6>,
+    runSegment<7>, runSegment<8>, runSegment<9>, runSegment<10>, runSegment<11>, runSegment<12>, runSegment<13>};
+
+}  // namespace
+
 // ---- Module -----------------------------------------------------------------
 
 MultiStageEnvelopeModule::MultiStageEnvelopeModule(WBHostCallback callback, int32_t hostValue)
