@@ -35,7 +35,9 @@ int fail(const std::string& message, int code = kExitFailure);
 int main(const Args& args);
 
 // Option parsing helpers shared by the generations' commands.
-using host::parseDouble;
+using host::parseInts;
+using host::parseNumber;
+using host::parseFloat;
 using host::parseInt;
 // "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
 bool takeOption(const Args& args, size_t* i, const char* name, std::string* value);

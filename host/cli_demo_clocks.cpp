@@ -131,7 +131,9 @@ bool renderVariPulses(const std::string& outDir, const std::vector<float>& clock
     dsp.setInput(input, low);
   }
   dsp.run(static_cast<int64_t>(clock.size()) - dsp.position());
-  const std::string percent = std::to_string(static_cast<int>(std::stod(width) * 10.0 + 0.5));
+  double share = 0;
+  parseNumber(width, &share);
+  const std::string percent = std::to_string(static_cast<int>(share * 10.0 + 0.5));
   return write(outDir + "/variclockpulse-" + percent + "-percent.wav", dsp.recorded(output),
                "VariClockPulse, " + percent + " % of a quarter note at 120 BPM, from HostMultiClock's quarter pulses",
                error);

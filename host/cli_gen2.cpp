@@ -102,10 +102,10 @@ std::string applyPin(Gen2Dsp& dsp, const std::string& option, const std::string&
     else
       return "--int " + spec + ": not a whole number or an item of the pin's list";
   } else if (option == "--float") {
-    double d = 0;
-    if (!pinIs(dsp, pin, gen2::kIn, {gen2::kFloat}) || !parseDouble(value, &d))
+    float x = 0;
+    if (!pinIs(dsp, pin, gen2::kIn, {gen2::kFloat}) || !parseFloat(value, &x))
       return "--float needs a float input and a number, not '" + spec + "'";
-    dsp.setFloat(pin, static_cast<float>(d));
+    dsp.setFloat(pin, x);
   } else if (option == "--text") {
     if (!pinIs(dsp, pin, gen2::kIn, {gen2::kText}))
       return "--text needs a text input, not '" + spec + "'";
@@ -150,11 +150,11 @@ int run(const Args& args) {
       if (!error.empty())
         return fail(error, kExitUsage);
     } else if (takeOption(args, &i, "--tempo", &v)) {
-      if (!parseDouble(v, &d) || d < 0)
+      if (!parseNumber(v, &d) || d < 0)
         return fail("--tempo takes beats per minute", kExitUsage);
       o.transport.tempo = d;
     } else if (takeOption(args, &i, "--position", &v)) {
-      if (!parseDouble(v, &o.transport.position))
+      if (!parseNumber(v, &o.transport.position))
         return fail("--position takes a song position in quarter notes", kExitUsage);
     } else if (takeOption(args, &i, "--signature", &v)) {
       size_t slash = v.find('/');

@@ -92,10 +92,10 @@ std::string applyPin(const std::string& option, const std::string& spec, RunOpti
       return "--int " + spec + ": not a whole number";
     o->ints.emplace_back(pin, n);
   } else if (option == "--float") {
-    double d = 0;
-    if (!parseDouble(value, &d))
+    float x = 0;
+    if (!parseFloat(value, &x))
       return "--float " + spec + ": not a number";
-    o->floats.emplace_back(pin, static_cast<float>(d));
+    o->floats.emplace_back(pin, x);
   } else if (option == "--midi") {
     RunOptions::Midi m{pin, {}, 0};
     if (!parseMidi(value, &m.bytes, &m.sample))

@@ -1,26 +1,12 @@
 #include "gen1_run.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include "numbers.h"
 
 namespace host {
 
 namespace {
 
-Signal constantSignal(double value) {
-  Signal s;
-  Signal::parse(formatSample(value), 44100, &s, nullptr);
-  return s;
-}
-
-// A default text in volts as a sample.
-double defaultSample(const Gen1PinInfo& pin) {
-  if (!pin.hasDefault || pin.defaultText.empty())
-    return 0.0;
-  char* end = nullptr;
-  double volts = std::strtod(pin.defaultText.c_str(), &end);
-  return *end ? 0.0 : volts / 10.0;
-}
 
 }  // namespace
 
@@ -35,22 +21,13 @@ bool Gen1Runner::create(std::string* error) {
   pins_ = module_->pins();
   signals_.clear();
   for (const Gen1PinInfo& pin : pins_)
-    signals_.push_back(constantSignal(pin.direction == gen1::kDirIn ? defaultSample(pin) : 0.0));
+    signals_.push_back(Signal::constant(pin.direction == gen1::kDirIn ? voltsToSample(pin.defaultText) : 0.0));
   recorded_.assign(pins_.size(), {});
   connected_.assign(pins_.size(), false);
   return true;
 }
 
-int Gen1Runner::findPin(const std::string& indexOrName) const {
-  char* end = nullptr;
-  long index = std::strtol(indexOrName.c_str(), &end, 10);
-  if (!indexOrName.empty() && !*end)
-    return index >= 0 && index < static_cast<long>(pins_.size()) ? static_cast<int>(index) : -1;
-  for (const Gen1PinInfo& pin : pins_)
-    if (pin.name == indexOrName)
-      return pin.index;
-  return -1;
-}
+int Gen1Runner::findPin(const std::string& indexOrName) const { return host::findPin(pins_, indexOrName); }
 
 bool Gen1Runner::isAudio(int pin, int32_t direction) const {
   return pin >= 0 && static_cast<size_t>(pin) < pins_.size() && pins_[pin].datatype == gen1::kDtFSample &&

@@ -21,12 +21,6 @@ Gen2Peer* g_constructing = nullptr;
 
 std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 
-// Nine significant digits bring a float back exactly.
-Signal constantSignal(float v) {
-  Signal s;
-  Signal::parse(formatSample(v), 44100, &s, nullptr);
-  return s;
-}
 
 const char* opcodeName(int32_t opcode) {
   switch (opcode) {
@@ -177,29 +171,12 @@ int32_t gen2DefaultWord(const Gen2Pin& pin) {
         return 1;
       return parseInt(pin.defaultText, &v) && v != 0 ? 1 : 0;
     case gen2::kFloat:
-      return gen2::wordOf(parseDouble(pin.defaultText, &d) ? static_cast<float>(d) : 0.0f);
+      return gen2::wordOf(parseNumber(pin.defaultText, &d) ? static_cast<float>(d) : 0.0f);
     default: return 0;
   }
 }
 
-float gen2DefaultSample(const Gen2Pin& pin) {
-  double volts = 0;
-  if (!pin.hasDefault || !parseDouble(pin.defaultText, &volts))
-    return 0.0f;
-  return static_cast<float>(volts / 10.0);
-}
-
-namespace {
-int findIn(const std::vector<Gen2Pin>& pins, const std::string& indexOrName) {
-  int v = 0;
-  if (parseInt(indexOrName, &v))
-    return v >= 0 && static_cast<size_t>(v) < pins.size() ? v : -1;
-  for (const Gen2Pin& p : pins)
-    if (p.name == indexOrName)
-      return p.index;
-  return -1;
-}
-}  // namespace
+float gen2DefaultSample(const Gen2Pin& pin) { return voltsToSample(pin.defaultText); }
 
 // --- Gen2Library ------------------------------------------------------------
 
@@ -250,7 +227,7 @@ void* Gen2Library::makeModule(int32_t index, int32_t kind, gen2::Callback callba
   return make_ ? make_(index, kind, callback, hostValue) : nullptr;
 }
 
-int Gen2Library::findPin(const std::string& indexOrName) const { return findIn(pins_, indexOrName); }
+int Gen2Library::findPin(const std::string& indexOrName) const { return host::findPin(pins_, indexOrName); }
 
 // --- Gen2Dsp: set-up --------------------------------------------------------
 
@@ -338,7 +315,7 @@ const Gen2Pin* Gen2Dsp::dspPin(int dsp) const {
 }
 
 int Gen2Dsp::findDspPin(const std::string& indexOrName) const {
-  int j = findIn(pins_, indexOrName);
+  int j = host::findPin(pins_, indexOrName);
   return j < 0 ? -1 : pins_[j].dspIndex;
 }
 
@@ -353,7 +330,7 @@ void Gen2Dsp::resizeState() {
     if (pin->datatype == gen2::kSample) {
       s.buffer.assign(static_cast<size_t>(blockSize_), 0.0f);
       if (pin->direction == gen2::kIn)
-        s.signal = constantSignal(gen2DefaultSample(*pin));
+        s.signal = Signal::constant(gen2DefaultSample(*pin));
     } else if (pin->datatype == gen2::kText) {
       s.text = pin->defaultText;
     } else {

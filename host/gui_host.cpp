@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 
+#include "numbers.h"
 #include "wb_gdiplus.h"
 #if !defined(_WIN32)
 #include "wb_platform_linux.h"
@@ -63,8 +65,6 @@ bool PinValue::parse(const std::string& typed, PinValue* out, std::string* error
   if (typed.size() < 2 || typed[1] != ':')
     return bad("write b:1, i:4, f:0.5 or t:text");
   std::string v = typed.substr(2);
-  const char* first = v.data();
-  const char* last = v.data() + v.size();
   switch (typed[0]) {
     case 'b':
       if (v != "0" && v != "1")
@@ -72,18 +72,22 @@ bool PinValue::parse(const std::string& typed, PinValue* out, std::string* error
       *out = boolean(v == "1");
       return true;
     case 'i': {
-      int32_t i = 0;
-      auto [end, ec] = std::from_chars(first, last, i);
-      if (v.empty() || ec != std::errc() || end != last)
+      int i = 0;
+      if (!parseInt(v, &i))
         return bad("not a 32-bit integer");
       *out = integer(i);
       return true;
     }
     case 'f': {
+      // A pin value may be any float: besides finite decimals, the words
+      // a hostile host sends by name.
       float f = 0;
-      auto [end, ec] = std::from_chars(first, last, f);
-      if (v.empty() || ec != std::errc() || end != last)
-        return bad("not a number");
+      if (v == "nan")
+        f = std::numeric_limits<float>::quiet_NaN();
+      else if (v == "inf" || v == "-inf")
+        f = v[0] == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+      else if (!parseFloat(v, &f))
+        return bad("not a number (a decimal, nan, inf or -inf)");
       *out = real(f);
       return true;
     }

@@ -1,5 +1,7 @@
 #include "signals.h"
 
+#include "numbers.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,21 +28,9 @@ std::vector<std::string> split(const std::string& text, char sep) {
   return parts;
 }
 
-bool number(const std::string& text, double* v) {
-  if (text.empty())
-    return false;
-  char* end = nullptr;
-  *v = std::strtod(text.c_str(), &end);
-  return *end == '\0' && std::isfinite(*v);
-}
+bool number(const std::string& text, double* v) { return parseNumber(text, v); }
 
-bool integer(const std::string& text, int64_t* v) {
-  if (text.empty())
-    return false;
-  char* end = nullptr;
-  *v = std::strtoll(text.c_str(), &end, 10);
-  return *end == '\0' && *v >= 0;
-}
+bool integer(const std::string& text, int64_t* v) { return parseInt64(text, v) && *v >= 0; }
 
 // A hash per sample index, so any stretch of noise renders the same.
 float noiseAt(uint32_t seed, int64_t n) {
@@ -106,7 +96,7 @@ bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::st
       return bad("expected step:SAMPLE:FROM:TO");
   } else if (kind == "wav") {
     s.kind_ = Kind::Wav;
-    std::string path = body.substr(4);
+    std::string path = body.size() > 4 ? body.substr(4) : std::string();
     std::string why;
     if (path.empty() || !readWav(path, &s.wav_, &why))
       return bad(why.empty() ? "expected wav:FILE" : why);
@@ -115,6 +105,12 @@ bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::st
   }
   *out = std::move(s);
   return true;
+}
+
+Signal Signal::constant(double value) {
+  Signal s;
+  s.value_ = value;
+  return s;
 }
 
 float Signal::at(int64_t n) const {

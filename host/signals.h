@@ -15,6 +15,8 @@ class Signal {
   // "step:SAMPLE:FROM:TO", "wav:FILE"; any of them may end in "@FROM-TO": it
   // streams only in samples [FROM, TO) and is 0, not streaming, outside.
   static bool parse(const std::string& text, int sampleRate, Signal* out, std::string* error);
+  // A constant that does not stream, taken as the number it is.
+  static Signal constant(double value);
 
   bool streaming() const { return kind_ != Kind::Constant; }
   int64_t streamFrom() const { return from_; }

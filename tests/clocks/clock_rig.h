@@ -13,11 +13,7 @@
 
 namespace clock_test {
 
-inline host::Signal constant(float v) {
-  host::Signal s;
-  EXPECT_TRUE(host::Signal::parse(host::formatSample(v), 48000, &s, nullptr));
-  return s;
-}
+inline host::Signal constant(float v) { return host::Signal::constant(v); }
 
 inline host::Signal signal(const std::string& text, int rate = 48000) {
   host::Signal s;
