@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "cli.h"
 #include "gen3.h"
 #include "signals.h"

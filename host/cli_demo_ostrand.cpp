@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "cli.h"
 #include "gen3.h"
 #include "signals.h"
@@ -38,7 +38,7 @@ std::string inFolder(std::string text, const std::string& dir) {
 }
 
 bool render(Gen3Library& lib, const Patch& p, const std::string& dir) {
-  BlockRunner runner(kRate, 64);
+  Gen3Runner runner(kRate, 64);
   std::string error;
   if (!runner.create(lib, p.moduleId, &error)) {
     fail(error);

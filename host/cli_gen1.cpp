@@ -42,8 +42,8 @@ int info(const Args& args) {
   // Tab-separated so scripts can cut columns; "-" where there is none.
   std::printf("pins:\nindex\tdir\ttype\tname\tdefault\n");
   for (const Gen1PinInfo& p : runner.pins())
-    std::printf("%d\t%s\t%s\t%s\t%s\n", p.index, p.direction == gen1::kDirOut ? "out" : "in",
-                gen1::datatypeName(p.datatype), p.name.c_str(), p.hasDefault ? p.defaultText.c_str() : "-");
+    std::printf("%d\t%s\t%s\t%s\t%s\n", p.index, p.direction == kDirOut ? "out" : "in",
+                datatypeName(p.datatype), p.name.c_str(), p.hasDefault ? p.defaultText.c_str() : "-");
   return kExitOk;
 }
 
@@ -61,7 +61,7 @@ std::string applyPin(Gen1Runner& runner, const std::string& option, const std::s
   if (pin < 0)
     return "no pin '" + name + "' (see wbhost info)";
   if (option == "--in") {
-    if (!runner.isAudio(pin, gen1::kDirIn))
+    if (!runner.isAudio(pin, kDirIn))
       return "--in needs an audio input, not '" + spec + "'";
     Signal s;
     std::string error;
@@ -69,7 +69,7 @@ std::string applyPin(Gen1Runner& runner, const std::string& option, const std::s
       return error;
     runner.setInput(pin, s);
   } else {
-    if (!runner.isAudio(pin, gen1::kDirOut))
+    if (!runner.isAudio(pin, kDirOut))
       return "'" + name + "' is not an audio output";
     if (option == "--wav" && value.empty())
       return "--wav takes PIN=FILE";

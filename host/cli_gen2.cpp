@@ -10,13 +10,13 @@ namespace {
 
 const char* typeName(int32_t datatype) {
   switch (datatype) {
-    case gen2::kEnum: return "enum";
-    case gen2::kText: return "text";
-    case gen2::kMidi: return "midi";
-    case gen2::kBool: return "bool";
-    case gen2::kSample: return "sample";
-    case gen2::kFloat: return "float";
-    case gen2::kInt: return "int";
+    case kDtEnum: return "enum";
+    case kDtText: return "text";
+    case kDtMidi: return "midi";
+    case kDtBool: return "bool";
+    case kDtSample: return "sample";
+    case kDtFloat: return "float";
+    case kDtInt: return "int";
     default: return "unknown";
   }
 }
@@ -42,7 +42,7 @@ int info(const Args& args) {
   std::printf("pins:\nindex\tdsp\tdir\ttype\tname\tdefault\tlist\tflags\n");
   for (const Gen2Pin& p : lib.pins())
     std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\t0x%X\n", p.index,
-                p.dspIndex < 0 ? "-" : std::to_string(p.dspIndex).c_str(), p.direction == gen2::kOut ? "out" : "in",
+                p.dspIndex < 0 ? "-" : std::to_string(p.dspIndex).c_str(), p.direction == kDirOut ? "out" : "in",
                 typeName(p.datatype), p.name.c_str(), p.hasDefault ? p.defaultText.c_str() : "-",
                 p.hasList ? p.listOrRange.c_str() : "-", static_cast<unsigned>(p.flags));
   return kExitOk;
@@ -84,14 +84,14 @@ std::string applyPin(Gen2Dsp& dsp, const std::string& option, const std::string&
   if (pin < 0)
     return error;
   if (option == "--in") {
-    if (!pinIs(dsp, pin, gen2::kIn, {gen2::kSample}))
+    if (!pinIs(dsp, pin, kDirIn, {kDtSample}))
       return "--in needs a sample input, not '" + spec + "'";
     Signal s;
     if (!Signal::parse(value, o->rate, &s, &error))
       return error;
     dsp.setInput(pin, s);
   } else if (option == "--int") {
-    if (!pinIs(dsp, pin, gen2::kIn, {gen2::kEnum, gen2::kInt, gen2::kBool}))
+    if (!pinIs(dsp, pin, kDirIn, {kDtEnum, kDtInt, kDtBool}))
       return "--int needs an enum, int or bool input, not '" + spec + "'";
     int n = 0;
     int32_t item = 0;
@@ -103,15 +103,15 @@ std::string applyPin(Gen2Dsp& dsp, const std::string& option, const std::string&
       return "--int " + spec + ": not a whole number or an item of the pin's list";
   } else if (option == "--float") {
     float x = 0;
-    if (!pinIs(dsp, pin, gen2::kIn, {gen2::kFloat}) || !parseFloat(value, &x))
+    if (!pinIs(dsp, pin, kDirIn, {kDtFloat}) || !parseFloat(value, &x))
       return "--float needs a float input and a number, not '" + spec + "'";
     dsp.setFloat(pin, x);
   } else if (option == "--text") {
-    if (!pinIs(dsp, pin, gen2::kIn, {gen2::kText}))
+    if (!pinIs(dsp, pin, kDirIn, {kDtText}))
       return "--text needs a text input, not '" + spec + "'";
     dsp.setText(pin, value);
   } else {  // --out, --print, --wav
-    if (!pinIs(dsp, pin, gen2::kOut, {gen2::kSample}))
+    if (!pinIs(dsp, pin, kDirOut, {kDtSample}))
       return "'" + spec + "' is not a sample output";
     if (option == "--wav" && value.empty())
       return "--wav takes PIN=FILE";

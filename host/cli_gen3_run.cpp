@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "cli.h"
 #include "gen3.h"
 #include "signals.h"
@@ -152,7 +152,7 @@ int run(const Args& args) {
   std::string error;
   if (!lib.open(args[0], &error))
     return fail(error);
-  BlockRunner runner(o.rate, o.block);
+  Gen3Runner runner(o.rate, o.block);
   if (!runner.create(lib, toUtf16(args[1]), &error))
     return fail(error);
   // At sample 0 the graph starts, then the controls take their values and

@@ -134,34 +134,7 @@ void Signal::render(int64_t start, float* out, int count) const {
     out[i] = at(start + i);
 }
 
-std::string formatSample(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
-}
-
 #if !defined(_WIN32)
-
-bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) {
-    if (error)
-      *error = "cannot write " + path + ": " + sf_strerror(nullptr);
-    return false;
-  }
-  sf_count_t n = sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(f);
-  if (n != static_cast<sf_count_t>(samples.size())) {
-    if (error)
-      *error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
 
 bool readWav(const std::string& path, std::vector<float>* samples, std::string* error) {
   SF_INFO info{};
@@ -182,39 +155,7 @@ bool readWav(const std::string& path, std::vector<float>* samples, std::string* 
 
 #else
 
-// No libsndfile on Windows: a plain RIFF writer and a reader for the two
-// common sample formats.
-namespace {
-void put32(std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); }
-void put16(std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); }
-}  // namespace
-
-bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {
-  std::ofstream o(path, std::ios::binary);
-  if (!o) {
-    if (error)
-      *error = "cannot write " + path;
-    return false;
-  }
-  uint32_t bytes = static_cast<uint32_t>(samples.size() * 4);
-  o.write("RIFF", 4);
-  put32(o, 36 + bytes);
-  o.write("WAVEfmt ", 8);
-  put32(o, 16);
-  put16(o, 3);  // IEEE float
-  put16(o, 1);
-  put32(o, sampleRate);
-  put32(o, sampleRate * 4);
-  put16(o, 4);
-  put16(o, 32);
-  o.write("data", 4);
-  put32(o, bytes);
-  o.write(reinterpret_cast<const char*>(samples.data()), bytes);
-  if (!o && error)
-    *error = "cannot write " + path;
-  return static_cast<bool>(o);
-}
-
+// No libsndfile on Windows: a reader for the two common sample formats.
 bool readWav(const std::string& path, std::vector<float>* samples, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sinks.h"
+
 namespace host {
 
 class Signal {
@@ -40,12 +42,6 @@ class Signal {
   int64_t to_ = INT64_MAX;
 };
 
-// 9 significant digits: enough to tell any two floats apart.
-std::string formatSample(double v);
-
-// Mono 32-bit float WAV.
-bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate,
-              std::string* error);
 // The first channel of a WAV file, as floats.
 bool readWav(const std::string& path, std::vector<float>* samples, std::string* error);
 

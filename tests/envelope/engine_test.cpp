@@ -7,8 +7,8 @@
 #include "envelope_fixture.h"
 
 using namespace envelope_test;
-using host::gen2::kChanged;
-using host::gen2::kStreaming;
+constexpr int32_t kChanged = host::kStatusChanged;
+constexpr int32_t kStreaming = host::kStatusStreaming;
 
 namespace {
 
@@ -262,7 +262,7 @@ TEST_F(Engine, EditorNotificationAdjustsTheRunningSegmentOfEveryCopy) {
     d->setText(kStore, after);  // the new time arrives first, as the editor sends it
     d->run(1);
   }
-  dsp_.dispatch(host::gen2::mod::GuiNotify, 0, 0);  // stage 0 changed
+  dsp_.dispatch(host::gen2::dispatch::GuiNotify, 0, 0);  // stage 0 changed
   for (host::Gen2Dsp* d : {&dsp_, &other}) {
     d->run(7);
     // No jump at sample 5: from 5/8 on at 1/16 per sample.

@@ -33,7 +33,7 @@ TEST(RunCommand, SleepingModuleHoldsItsOutputAndCallsAreListed) {
     samples += "0.25\n";
   ASSERT_EQ(samples, r.out.substr(0, samples.size()));
   for (const char* line : {"sample 0: pin 2 streams\n", "sample 0: pin 3 streams\n",
-                           "sample 0: pin 6 value, 00 00 00 00 (int 0, float 0)\n", "sample 0: pin 2 stops streaming\n",
+                           "sample 0: pin 6 value 0\n", "sample 0: pin 2 stops streaming\n",
                            "block at sample 0: requests sleep\n"})
     EXPECT_NE(std::string::npos, r.out.find(line)) << line;
   EXPECT_EQ(std::string::npos, r.out.find("block at sample 4")) << "the module ran after it slept";
