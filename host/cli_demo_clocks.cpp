@@ -3,7 +3,6 @@
 // count, play status and tempo), and VariClockPulse shaping one of those
 // clocks into wider pulses, one WAV file per output.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,9 +111,9 @@ bool renderVariPulses(const std::string& outDir, const std::vector<float>& clock
   Gen2Dsp dsp(lib);
   if (!prepare(lib, dsp, "VariClockPulse.dll", error))
     return false;
-  Signal widthSignal, high, low;
-  if (!Signal::parse(width, kRate, &widthSignal, error) || !Signal::parse("1", kRate, &high, error) ||
-      !Signal::parse("0", kRate, &low, error))
+  Signal widthSignal;
+  const Signal high = Signal::constant(1.0), low = Signal::constant(0.0);
+  if (!Signal::parse(width, kRate, &widthSignal, error))
     return false;
   const int input = dsp.findDspPin("ZM_Clock (Pulse Mode only)"), output = dsp.findDspPin("Vari Clock Pulse");
   dsp.setInput(dsp.findDspPin("Clock Pulse Width %"), widthSignal);
@@ -140,10 +139,8 @@ bool renderVariPulses(const std::string& outDir, const std::vector<float>& clock
 }
 
 int clocksSection(const std::string& outDir) {
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  if (ec)
-    return fail("cannot make " + outDir + ": " + ec.message());
+  if (!makeFolder(outDir))
+    return kExitFailure;
   std::string error;
   std::vector<float> quarters;
   if (!renderHostClock(outDir, &quarters, &error))

@@ -122,7 +122,7 @@ bool Runner::prepare(std::string* error) {
       *error = "the block size must be 1 to " + std::to_string(kMaxBlock);
     return false;
   }
-  const size_t size = static_cast<size_t>(std::max<int64_t>(1, std::min<int64_t>(block_, planned_)));
+  const size_t size = static_cast<size_t>(block_);
   if (size != bufferSize_ || !attached_) {
     bufferSize_ = size;
     for (Input& in : inputs_)
@@ -168,7 +168,8 @@ bool Runner::run(int64_t samples, std::string* error) {
 }
 
 void Runner::finishBlock(int count) {
-  std::vector<bool> wrote(static_cast<size_t>(count), written_ == Written::Sentinel);
+  std::vector<bool>& wrote = wrote_;
+  wrote.assign(static_cast<size_t>(count), written_ == Written::Sentinel);
   if (written_ == Written::Processed)
     for (auto [from, to] : processed_)
       for (int i = std::max(from, 0); i < std::min(to, count); ++i)
@@ -185,8 +186,22 @@ void Runner::finishBlock(int count) {
       }
     }
     // Kept as written: the sentinel stays recognisable where it is used.
-    if (out.keep)
-      out.kept.insert(out.kept.end(), written_ == Written::Sentinel ? b : h, (written_ == Written::Sentinel ? b : h) + count);
+    const float* keep = written_ == Written::Sentinel ? b : h;
+    if (out.keep && keepOutputs_)
+      out.kept.insert(out.kept.end(), keep, keep + count);
+    if (out.sinks.empty())
+      continue;
+    if (!out.written) {
+      out.unwritten += count;
+      continue;
+    }
+    // The silence before the first written sample goes out once there is one.
+    for (const float zeros[64] = {}; out.unwritten > 0;) {
+      const int n = static_cast<int>(std::min<int64_t>(out.unwritten, 64));
+      for (SampleSink* sink : out.sinks)
+        sink->write(zeros, n);
+      out.unwritten -= n;
+    }
     for (SampleSink* sink : out.sinks)
       sink->write(h, count);
   }

@@ -59,8 +59,6 @@ class Runner {
   int blockSize() const { return block_; }
   void setSampleRate(int rate) { rate_ = rate; }
   void setBlockSize(int size);
-  // Buffers need hold no more than `samples` (the whole run, when known).
-  void plan(int64_t samples) { planned_ = samples; }
 
   // Audio pins by the generation's own pin number. An input's signal may be
   // replaced at any time; once the run has started its edges are reported
@@ -71,6 +69,8 @@ class Runner {
   // Off: no edges at all, for tests of a kit that give every event themselves.
   void announceInputs(bool on) { announceInputs_ = on; }
   void addOutput(int32_t pin, bool keep = true);
+  // Off: no output keeps its samples (a long run from the command line).
+  void keepOutputs(bool on) { keepOutputs_ = on; }
   void addSink(int32_t pin, SampleSink* sink);
   // The audio pins, inputs first, in the order they were added.
   std::vector<int32_t> pins() const;
@@ -98,7 +98,8 @@ class Runner {
   const std::vector<float>& written(int32_t pin) const;
   // As the host hears it: the last sample written where there is none.
   std::vector<float> held(int32_t pin) const;
-  // Whether the module wrote any sample of an output so far.
+  // Whether the module wrote any sample of an output so far. Until it does,
+  // its sinks receive nothing: an output never written is no silence.
   bool everWritten(int32_t pin) const;
 
  private:
@@ -116,6 +117,7 @@ class Runner {
     std::vector<SampleSink*> sinks;
     float last = 0.0f;
     bool written = false;
+    int64_t unwritten = 0;  // leading samples not yet passed to the sinks
   };
   template <class T>
   static T* find(std::vector<T>& pins, int32_t pin) {
@@ -140,12 +142,13 @@ class Runner {
   std::vector<float> heard_;
   int rate_;
   int block_;
-  int64_t planned_ = INT64_MAX;
   std::vector<Input> inputs_;
   std::vector<Output> outputs_;
   size_t bufferSize_ = 0;
   bool attached_ = false;
   bool announceInputs_ = true;
+  bool keepOutputs_ = true;
+  std::vector<bool> wrote_;
   int64_t position_ = 0;
   int64_t blockStart_ = 0;
 };
