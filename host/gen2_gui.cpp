@@ -10,7 +10,7 @@ Gen2Gui::~Gen2Gui() { close(); }
 void Gen2Gui::making() {
   pins_.clear();
   for (const Gen2Pin& p : library().pins()) {
-    PinValue v;
+    HeldPin v;
     v.datatype = p.datatype;
     if (p.datatype == kDtText)
       v.text = p.defaultText;
@@ -22,7 +22,7 @@ void Gen2Gui::making() {
   }
 }
 
-const Gen2Gui::PinValue* Gen2Gui::pin(int index) const {
+const Gen2Gui::HeldPin* Gen2Gui::pin(int index) const {
   return index >= 0 && index < static_cast<int>(pins_.size()) ? &pins_[index] : nullptr;
 }
 
@@ -42,7 +42,7 @@ void Gen2Gui::relay(int index) {
   if (!dsp_ || index < 0 || index >= static_cast<int>(table.size()) || table[index].dspIndex < 0)
     return;
   int dsp = table[index].dspIndex;
-  const PinValue& v = pins_[index];
+  const HeldPin& v = pins_[index];
   if (v.datatype == kDtText)
     dsp_->setText(dsp, v.text);
   else if (v.datatype != kDtSample)

@@ -24,7 +24,7 @@ class Gen2Gui : public Gen2Object {
   };
   // A pin's value as the host holds it: a 32-bit word in the pin's datatype
   // (float bit-cast) or a text.
-  struct PinValue {
+  struct HeldPin {
     int32_t datatype = kDtEnum;
     int32_t word = 0;
     std::string text;
@@ -51,7 +51,7 @@ class Gen2Gui : public Gen2Object {
   void setPinText(int index, const std::string& text);
   intptr_t pinChanged(int index) { return dispatch(gen2::guiDispatch::PinValueChange, index); }
 
-  const PinValue* pin(int index) const;
+  const HeldPin* pin(int index) const;
   void setContext(int32_t index, const Context& context) { contexts_[index] = context; }
 
   // What the GUI did.
@@ -70,7 +70,7 @@ class Gen2Gui : public Gen2Object {
   void relay(int index);
 
   Gen2Dsp* dsp_ = nullptr;
-  std::vector<PinValue> pins_;
+  std::vector<HeldPin> pins_;
   std::map<int32_t, Context> contexts_;
   int redraws_ = 0;
   bool capture_ = false;
