@@ -4,6 +4,9 @@
 // expected_values.py.
 #include "gui_pack_test.h"
 
+#include <clocale>
+#include <cstring>
+
 using namespace gui_pack_test;
 
 namespace {
@@ -93,12 +96,30 @@ TEST(FloatDisplay, TypedTextGoesToTheValueOnce) {
       {"the module's own text coming back sends nothing", "set:1=i:-1 0=f:3 2=t:3.00 2=t:3", {quoted("3.00")}},
       {"text that is no number is 0", "set:1=i:-1 0=f:3 2=t:volts", {quoted("3.00"), "0=f:0"}},
       {"the longest number at the start", "2=t:7.25volts", {"0=f:7.25"}},
-      {"a comma is no decimal point, whatever the locale", "2=t:2,5", {"0=f:2"}},
+      {"a comma ends the number", "2=t:2,5", {"0=f:2"}},
       {"too large for a float", "2=t:1e39", {"0=f:inf"}},
       {"before any text was shown, 0 is taken as shown", "2=t:0 2=t:-0 2=t:none", {}},
       {"an edit is taken once, then it is what was shown", "2=t:4 2=t:4.0 2=t:5", {"0=f:4", "0=f:5"}},
   });
   EXPECT_EQ(strings{"0=f:-1.5"}, run(kDisplay, std::vector<std::string>{"2=t:  \t-1.5 volts"}));
+}
+
+// A host may run with a locale whose decimal point is a comma; the module's
+// texts, written and read, do not change with it.
+TEST(FloatDisplay, TextsIgnoreTheProcessLocale) {
+  const char* chosen = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252", "German"}) {
+    if ((chosen = std::setlocale(LC_ALL, name)) && std::strcmp(std::localeconv()->decimal_point, ",") == 0)
+      break;
+    chosen = nullptr;
+  }
+  if (!chosen) {
+    std::setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "no locale with a decimal comma on this machine";
+  }
+  const strings sent = run(kDisplay, "set:1=i:-1 set:3=b:1 0=f:2.5 2=t:1,5 2=t:0.75");
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ((strings{quoted("2.50"), "0=f:1", "0=f:0.75"}), sent) << "under " << chosen;
 }
 
 }  // namespace
