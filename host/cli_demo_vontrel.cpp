@@ -38,21 +38,26 @@ class Display {
         std::u16string units(call.bytes.size() / 2, u'\0');
         if (!units.empty())
           std::memcpy(units.data(), call.bytes.data(), units.size() * 2);
-        text_ = "\"" + toUtf8(units) + "\"";
+        text_ = toUtf8(units);
       } else if (call.pinId == kValuePin) {
         sentValue_ = PinValue::describe('f', call.bytes).substr(2);
       }
     }
   }
-  // What the text pin shows now.
-  const std::string& text() const { return text_; }
+  // What the text pin shows now, in quotes.
+  std::string text() const {
+    std::string q(1, '"');
+    q += text_;
+    q += '"';
+    return q;
+  }
   // The value the last step sent ("nothing" when none).
   std::string sentValue() const { return sentValue_.empty() ? "nothing" : sentValue_; }
 
  private:
   GuiHost host_;
   GuiModule module_;
-  std::string text_ = "\"\"";
+  std::string text_;
   std::string sentValue_;
 };
 
