@@ -162,7 +162,7 @@ bool selectedAnywhere(uintptr_t handle) {
   return false;
 }
 
-bool polyline(const char* op, HDC dc, const POINT* p, int count, std::initializer_list<Type> uses) {
+bool drawPoints(const char* op, HDC dc, const POINT* p, int count, std::initializer_list<Type> uses) {
   std::vector<Arg> args = drawing(dc, uses);
   args.push_back(points(p, count));
   return file(op, std::move(args), valid(dcOf(dc) && p && count >= 2));
@@ -275,10 +275,10 @@ BOOL WINAPI LineTo(HDC dc, int x, int y) {
   return TRUE;
 }
 
-BOOL WINAPI Polyline(HDC dc, const POINT* p, int count) { return polyline("Polyline", dc, p, count, {Type::Pen}); }
+BOOL WINAPI Polyline(HDC dc, const POINT* p, int count) { return drawPoints("Polyline", dc, p, count, {Type::Pen}); }
 
 BOOL WINAPI Polygon(HDC dc, const POINT* p, int count) {
-  return polyline("Polygon", dc, p, count, {Type::Pen, Type::Brush});
+  return drawPoints("Polygon", dc, p, count, {Type::Pen, Type::Brush});
 }
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {

@@ -1,8 +1,9 @@
 // What tests and the host read of the GDI and popup-menu stand-ins, beside
 // wb_platform_linux.h: GDI calls land in its display list (drawing records
-// name the DC's selected pen, brush or font right after the DC), and GDI
-// objects and menus that are still alive join its leak report, liveObjects().
-// Linux builds only.
+// name the DC's selected pen, brush or font right after the DC; a refused
+// call ends " = InvalidParameter", a delete of a selected object
+// " = ObjectBusy"), and GDI objects and menus that are still alive join its
+// leak report, liveObjects(). Linux builds only.
 #pragma once
 
 #include <optional>
