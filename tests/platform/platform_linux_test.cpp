@@ -4,6 +4,7 @@
 #include <cctype>
 
 
+#include "display_list_lines.h"
 #include "wb_gdiplus.h"
 #include "wb_platform_linux.h"
 #include "wb_windows.h"
@@ -118,18 +119,7 @@ class GdiplusTest : public ::testing::Test {
   }
   void TearDown() override { GdiplusShutdown(token_); }
 
-  // The display list with object numbers dropped: "pen#3" reads "pen#".
-  static std::vector<std::string> lines() {
-    std::vector<std::string> out;
-    for (const auto& r : gdi::displayList()) {
-      std::string line;
-      for (char c : r.text())
-        if (!(std::isdigit(static_cast<unsigned char>(c)) && !line.empty() && line.back() == '#'))
-          line += c;
-      out.push_back(line);
-    }
-    return out;
-  }
+  static std::vector<std::string> lines() { return displayListLines(); }
   ULONG_PTR token_ = 0;
 };
 
