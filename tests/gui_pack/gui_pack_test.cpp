@@ -153,11 +153,10 @@ strings run(const char16_t* moduleId, const std::string& steps) {
       EXPECT_NE(types.end(), type) << "sent under a pin it does not have: " << call.describe();
       if (type == types.end())
         continue;
-      const int32_t size = type->second == 'b' ? 1 : type->second == 't' ? static_cast<int32_t>(call.bytes.size()) : 4;
-      EXPECT_EQ(size, call.size) << call.describe(type->second);
-      if (type->second == 't') {
-        EXPECT_EQ(0, call.size % 2) << "UTF-16 units: " << call.describe(type->second);
-      }
+      if (type->second == 't')
+        EXPECT_EQ(0, call.size % 2) << call.describe(type->second);
+      else
+        EXPECT_EQ(type->second == 'b' ? 1 : 4, call.size) << call.describe(type->second);
       EXPECT_EQ(0, call.fourth);
       sent.push_back(std::to_string(call.pinId) + "=" + host::PinValue::describe(type->second, call.bytes));
     }

@@ -29,27 +29,29 @@ TEST(TextRedirect, PairsMirrorEachOther) {
   });
 }
 
-// Steps that give every input of a selector its own text, "in1" ... "inN".
-std::string distinctTexts(int32_t first, int32_t step, int32_t count) {
-  std::string steps;
-  for (int32_t k = 1; k <= count; ++k)
-    steps += "set:" + std::to_string(first + (k - 1) * step) + "=t:in" + std::to_string(k) + " ";
-  return steps;
-}
-
-// Each input k, notified with every input holding its own text, reaches the
-// output, and nothing else does.
+// The routing tables of the selectors (input k at pin k, notified itself)
+// and of the triggered copiers (text k at pin 2k, triggered by pin 2k - 1):
+// with every input holding its own text, input k, and nothing else, reaches
+// the output.
 TEST(TextTools, EachInputReachesTheOutput) {
   struct Variant {
     const char16_t* id;
     int32_t inputs;
+    int32_t stride;  // text pin of input k: stride * k; its trigger: stride * k - stride + 1
   };
-  for (const Variant& v : {Variant{u"My KVO Text Tools", 8}, Variant{u"My KVO Text Tools24", 24}}) {
+  const Variant variants[] = {{u"My KVO Text Tools", 8, 1},
+                              {u"My KVO Text Tools24", 24, 1},
+                              {u"My KVO Text Tools2", 8, 2},
+                              {u"My KVO Text Update24", 24, 2}};
+  for (const Variant& v : variants) {
     SCOPED_TRACE(host::toUtf8(v.id));
+    std::string texts;
+    for (int32_t k = 1; k <= v.inputs; ++k)
+      texts += "set:" + std::to_string(v.stride * k) + "=t:in" + std::to_string(k) + " ";
     for (int32_t k = 1; k <= v.inputs; ++k) {
       SCOPED_TRACE(k);
-      EXPECT_EQ(strings{"0=t:\"in" + std::to_string(k) + "\""},
-                run(v.id, distinctTexts(1, 1, v.inputs) + "notify:" + std::to_string(k)));
+      const int32_t trigger = v.stride * k - v.stride + 1;
+      EXPECT_EQ(strings{"0=t:\"in" + std::to_string(k) + "\""}, run(v.id, texts + "notify:" + std::to_string(trigger)));
     }
   }
 }
@@ -65,22 +67,6 @@ TEST(TextTools, LastNotifiedInputWins) {
   expectScripts(u"My KVO Text Tools24", {
       {"24 is the last input", "24=t:last", {"0=t:\"last\""}},
   });
-}
-
-// Trigger 2k - 1 copies text 2k, with every text pin holding its own text.
-TEST(TextUpdate, EachTriggerCopiesItsText) {
-  struct Variant {
-    const char16_t* id;
-    int32_t inputs;
-  };
-  for (const Variant& v : {Variant{u"My KVO Text Tools2", 8}, Variant{u"My KVO Text Update24", 24}}) {
-    SCOPED_TRACE(host::toUtf8(v.id));
-    for (int32_t k = 1; k <= v.inputs; ++k) {
-      SCOPED_TRACE(k);
-      EXPECT_EQ(strings{"0=t:\"in" + std::to_string(k) + "\""},
-                run(v.id, distinctTexts(2, 2, v.inputs) + "notify:" + std::to_string(2 * k - 1)));
-    }
-  }
 }
 
 TEST(TextUpdate, TextWaitsForItsTrigger) {
