@@ -48,7 +48,8 @@ void KvoControlResetGui::onClickPair() {
     return;
   }
   // Wrapping difference: a clock set far back or forward never overflows.
-  const auto units = static_cast<int64_t>(static_cast<uint64_t>(systemTime()) - static_cast<uint64_t>(firstChangeTime_));
+  const uint64_t now = static_cast<uint64_t>(systemTime());
+  const auto units = static_cast<int64_t>(now - static_cast<uint64_t>(firstChangeTime_));
   const int64_t elapsedMs = units / 10000;
   if (elapsedMs < 200)
     pin3_.setValue(pin10_.value_);

@@ -47,7 +47,8 @@ TEST(ControlReset, DefaultsTakenAndPutBack) {
   expectScripts(kControlReset, {
       {"start-up takes the value as the default", "set:3=f:0.25 init", {"1=f:0.25", "10=f:0.25"}},
       {"start-up with nothing delivered sends nothing", "init", {}},
-      {"capture on any value of 20", "set:3=f:0.5 20=i:0 set:3=f:-2 20=i:7", {"1=f:0.5", "10=f:0.5", "1=f:-2", "10=f:-2"}},
+      {"capture on any value of 20", "set:3=f:0.5 20=i:0 set:3=f:-2 20=i:7",
+       {"1=f:0.5", "10=f:0.5", "1=f:-2", "10=f:-2"}},
       {"capture with 1 already equal sends the stored default only", "set:3=f:0.5 set:1=f:0.5 notify:20", {"10=f:0.5"}},
       {"capture with the stored default already equal sends 1 only", "set:3=f:0.5 set:10=f:0.5 notify:20", {"1=f:0.5"}},
       {"1 sets the stored default, not the value", "1=f:0.75 set:3=f:0.1 4=b:1", {"10=f:0.75", "3=f:0.75"}},
@@ -271,7 +272,8 @@ strings pairAt(const std::vector<uint64_t>& times) {
 }
 
 TEST(ControlResetPair, WindowInClockUnits) {
-  const uint64_t t = 133000000000000000ull;  // a day in 2022
+  const uint64_t epoch = 116444736000000000ull;  // 1970 in units since 1601
+  const uint64_t t = 133000000000000000ull;      // a day in 2022
   const uint64_t ms = 10000;
   const strings reset = {"setPinValue 3 f:0.5"};
   struct Row {
@@ -290,8 +292,7 @@ TEST(ControlResetPair, WindowInClockUnits) {
       {"a pair opened long ago closes without reset", {t, t + 86400000 * ms, t + 86400000 * ms + 1},
        {}},
       {"pairs counted after one that did not reset", {t, t + 300 * ms, t + 400 * ms, t + 450 * ms}, reset},
-      {"readings at the ends of the signed range", {116444736000000000ull + (1ull << 63), 116444736000000000ull + (1ull << 63) - 1},
-       reset},
+      {"readings at the ends of the signed range", {epoch + (1ull << 63), epoch + (1ull << 63) - 1}, reset},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
