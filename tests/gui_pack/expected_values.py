@@ -4,20 +4,7 @@ worked out from the modules' rules apart from the C++ code. Python floats
 are doubles; a float operation is the double result rounded to float (exact
 for + - * /). Run it to print the rows that the tests hold.
 """
-import struct
-
-
-def f32(x):
-    """Round a double to the nearest float."""
-    return struct.unpack('<f', struct.pack('<f', x))[0]
-
-
-def shortest(x):
-    """The fewest digits that read back as the float x."""
-    for digits in range(1, 10):
-        text = '%.*g' % (digits, x)
-        if f32(float(text)) == x:
-            return text
+from floats import f32, shortest
 
 
 FLT_MAX = f32(3.4028234663852886e38)
