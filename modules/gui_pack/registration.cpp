@@ -3,8 +3,12 @@
 // object only, so creating any as a DSP object answers unsupported.
 #include "bool_int_routing.h"
 #include "control_reset.h"
+#include "float_display.h"
 #include "float_routing.h"
+#include "selectors.h"
+#include "steppers.h"
 #include "text_tools.h"
+#include "triggered_values.h"
 
 namespace vontrel {
 namespace {
@@ -13,6 +17,13 @@ using wbmi::registerGuiCreator;
 
 // One translation unit, so the initialisers run in the order written.
 const int32_t registrations[] = {
+    registerGuiCreator(u"My KVO FloatHi", KvoFloathiGui::create),
+    registerGuiCreator(u"My JY Increment3", JYIncrement3Gui::create),
+    registerGuiCreator(u"KVO PValInit", PValInit::create),
+    registerGuiCreator(u"My JY Float Incr", JyFloatIncrGui::create),
+    registerGuiCreator(u"My JY Load Float", JyLoadFloatGui::create),
+    registerGuiCreator(u"My JY Mouse Down Value", JyMouseDownValueGui::create),
+    registerGuiCreator(u"My JY Switch Menu 4x", JySwitchMenu4xGui::create),
     registerGuiCreator(u"My KVO Bool Redirect", KvoBoolRedirectGui::create),
     registerGuiCreator(u"My KVO Bool Redirect Lp1w", KvoBoolRedirectLp1wGui::create),
     registerGuiCreator(u"My KVO Bool Split", KvoBoolSplitGui::create),
@@ -31,6 +42,11 @@ const int32_t registrations[] = {
     registerGuiCreator(u"My KVO Int Scaller", KvoIntScallerGui::create),
     registerGuiCreator(u"My KVO IntSplitter", KvoIntsplitterGui::create),
     registerGuiCreator(u"My KVO Multistep CRR", KvoMultistepCrrGui::create),
+    registerGuiCreator(u"KVO Oct Ctrl", KvoOctCtrlGui::create),
+    registerGuiCreator(u"My KVO Pan Ctrl", KvoPanCtrlGui::create),
+    registerGuiCreator(u"My KVO RCtrl9", KvoRctrl9Gui::create),
+    registerGuiCreator(u"My KVO RCtrl", KvoRctrlGui::create),
+    registerGuiCreator(u"My KVO RCtrlSync", KvoRctrlSyncGui::create),
     // The trailing blank is part of the identifier.
     registerGuiCreator(u"My KVO Selectable Int to Bool ", KvoSelectableIntToBoolGui::create),
     registerGuiCreator(u"My KVO Text Merge", KvoTextMergeGui::create),

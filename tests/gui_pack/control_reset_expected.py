@@ -7,21 +7,7 @@ The generator is the target C library's: seed = seed * 214013 + 2531011
 A float product is the double product rounded to float (exact, since a double
 holds more than twice a float's digits). Run it to print what the tests hold.
 """
-import struct
-
-
-def f32(x):
-    """Round a double to the nearest float."""
-    return struct.unpack('<f', struct.pack('<f', x))[0]
-
-
-def shortest(x):
-    """The shortest decimal text that reads back as the same float."""
-    for digits in range(1, 10):
-        text = '%.*g' % (digits, x)
-        if f32(float(text)) == x:
-            return text
-    raise ValueError(x)
+from floats import f32, shortest
 
 
 def draws(n, seed=1):
