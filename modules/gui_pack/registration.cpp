@@ -2,7 +2,9 @@
 // to come take their places between these, keeping it. Every one is a GUI
 // object only, so creating any as a DSP object answers unsupported.
 #include "bool_int_routing.h"
+#include "control_reset.h"
 #include "float_routing.h"
+#include "text_tools.h"
 
 namespace vontrel {
 namespace {
@@ -15,17 +17,29 @@ const int32_t registrations[] = {
     registerGuiCreator(u"My KVO Bool Redirect Lp1w", KvoBoolRedirectLp1wGui::create),
     registerGuiCreator(u"My KVO Bool Split", KvoBoolSplitGui::create),
     registerGuiCreator(u"My KVO Bool swap", KvoBoolSwapGui::create),
+    registerGuiCreator(u"My KVO Control Reset", KvoControlResetGui::create),
     registerGuiCreator(u"My KVO FixedGUI", KvoFixedguiGui::create),
     registerGuiCreator(u"My KVO Float Redirect1w", KvoFloatRedirect1wGui::create),
     registerGuiCreator(u"My KVO Float Redirect", KvoFloatRedirectGui::create),
     registerGuiCreator(u"My KVO FloatSplitter", KvoFloatsplitterGui::create),
     // Known to hosts under this name, though it moves floats.
     registerGuiCreator(u"My KVO Text Tools3", KvoFloatUpdateGui::create),
+    registerGuiCreator(u"My KVO Int BPM3 CRR", KvoIntBpm3CrrGui::create),
+    registerGuiCreator(u"My KVO Int ZmArpOR CRR", KvoIntZmArpORCrrGui::create),
+    registerGuiCreator(u"My KVO Int CRR", KvoIntCrrGui::create),
     registerGuiCreator(u"My KVO Int-R1way", KvoIntr1wayGui::create),
     registerGuiCreator(u"My KVO Int Scaller", KvoIntScallerGui::create),
     registerGuiCreator(u"My KVO IntSplitter", KvoIntsplitterGui::create),
+    registerGuiCreator(u"My KVO Multistep CRR", KvoMultistepCrrGui::create),
     // The trailing blank is part of the identifier.
     registerGuiCreator(u"My KVO Selectable Int to Bool ", KvoSelectableIntToBoolGui::create),
+    registerGuiCreator(u"My KVO Text Merge", KvoTextMergeGui::create),
+    registerGuiCreator(u"My KVO Text Redirect", KvoTextRedirectGui::create),
+    registerGuiCreator(u"My KVO Text Tools24", KvoTextTools24Gui::create),
+    registerGuiCreator(u"My KVO Text Tools", KvoTextToolsGui::create),
+    registerGuiCreator(u"My KVO Text Update24", KvoTextUpdate24Gui::create),
+    // Known to hosts under this name, though it is the 8-input text update.
+    registerGuiCreator(u"My KVO Text Tools2", KvoTextUpdateGui::create),
 };
 
 }  // namespace

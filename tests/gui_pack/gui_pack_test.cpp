@@ -15,21 +15,61 @@ host::Gen3Library& vontrel() {
   return lib;
 }
 
+namespace {
+
+// Text pins 0 to n.
+PinTypes texts(int32_t n) {
+  PinTypes pins;
+  for (int32_t id = 0; id <= n; ++id)
+    pins[id] = 't';
+  return pins;
+}
+
+// Text pin 0, then n pairs of a float and a text pin.
+PinTypes triggeredTexts(int32_t n) {
+  PinTypes pins = texts(0);
+  for (int32_t k = 1; k <= n; ++k) {
+    pins[2 * k - 1] = 'f';
+    pins[2 * k] = 't';
+  }
+  return pins;
+}
+
+const PinTypes kIntReset = {{0, 'b'}, {1, 'i'}, {2, 'f'}, {3, 'i'}, {4, 'b'}, {5, 'b'}, {6, 'i'}, {7, 'i'}};
+
+PinTypes withRange(PinTypes pins) {
+  pins[10] = pins[11] = 'i';
+  return pins;
+}
+
+}  // namespace
+
 const std::vector<PackModule>& packModules() {
   static const std::vector<PackModule> modules = {
       {u"My KVO Bool Redirect", {{0, 'b'}, {1, 'b'}, {2, 'b'}, {3, 'b'}}},
       {u"My KVO Bool Redirect Lp1w", {{0, 'b'}, {1, 'b'}}},
       {u"My KVO Bool Split", {{0, 'b'}, {1, 'b'}, {2, 'b'}}},
       {u"My KVO Bool swap", {{0, 'b'}, {1, 'b'}}},
+      {u"My KVO Control Reset", {{0, 'b'}, {1, 'f'}, {2, 'i'}, {3, 'f'}, {4, 'b'}, {5, 'b'}, {10, 'f'}, {20, 'i'}}},
       {u"My KVO FixedGUI", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {20, 'i'}}},
       {u"My KVO Float Redirect1w", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {3, 'f'}}},
       {u"My KVO Float Redirect", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {3, 'f'}}},
       {u"My KVO FloatSplitter", {{0, 'f'}, {1, 'f'}, {2, 'f'}}},
       {u"My KVO Text Tools3", {{0, 'f'}, {1, 'f'}, {2, 'f'}}},
+      {u"My KVO Int BPM3 CRR", kIntReset},
+      {u"My KVO Int ZmArpOR CRR", kIntReset},
+      {u"My KVO Int CRR", withRange(kIntReset)},
       {u"My KVO Int-R1way", {{0, 'i'}, {1, 'i'}}},
       {u"My KVO Int Scaller", {{0, 'i'}, {1, 'i'}, {2, 'i'}, {3, 'i'}}},
       {u"My KVO IntSplitter", {{0, 'i'}, {1, 'i'}, {2, 'i'}}},
+      {u"My KVO Multistep CRR", {{0, 'b'}, {1, 't'}, {2, 'f'}, {3, 't'}, {4, 'b'}, {6, 't'}, {7, 'i'}}},
       {u"My KVO Selectable Int to Bool ", {{0, 'i'}, {1, 'b'}, {2, 'i'}}},
+      {u"My KVO Text Merge", texts(2)},
+      {u"My KVO Text Redirect", texts(3)},
+      {u"My KVO Text Tools24", texts(24)},
+      {u"My KVO Text Tools", texts(8)},
+      {u"My KVO Text Update24", triggeredTexts(24)},
+      {u"My KVO Text Tools2", triggeredTexts(8)},
   };
   return modules;
 }
@@ -113,7 +153,10 @@ strings run(const char16_t* moduleId, const std::string& steps) {
       EXPECT_NE(types.end(), type) << "sent under a pin it does not have: " << call.describe();
       if (type == types.end())
         continue;
-      EXPECT_EQ(type->second == 'b' ? 1 : 4, call.size) << call.describe(type->second);
+      if (type->second == 't')
+        EXPECT_EQ(0, call.size % 2) << call.describe(type->second);
+      else
+        EXPECT_EQ(type->second == 'b' ? 1 : 4, call.size) << call.describe(type->second);
       EXPECT_EQ(0, call.fourth);
       sent.push_back(std::to_string(call.pinId) + "=" + host::PinValue::describe(type->second, call.bytes));
     }
