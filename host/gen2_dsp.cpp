@@ -1,6 +1,8 @@
 #include "gen2_dsp.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "numbers.h"
 
@@ -80,6 +82,12 @@ void Gen2Dsp::resizeState() {
     else
       state_[i].word = gen2DefaultWord(*pin);
   }
+}
+
+void Gen2Dsp::setStartClock(uint32_t clock) {
+  startClock_ = clock;
+  clock_ = clockAt(now_);
+  transport_.set(transport_.transport(), clock_);
 }
 
 void Gen2Dsp::setConnected(int dsp, bool connected) {
@@ -185,8 +193,10 @@ void Gen2Dsp::open() {
     return;
   routine_ = record()->process;
   opened_ = true;
+  if (!reportInputsAtOpen_)
+    runner_.skipAnnouncements();
   // The module learns every input's state from a status at the first sample.
-  for (int i = 0; i < static_cast<int>(state_.size()); ++i) {
+  for (int i = 0; reportInputsAtOpen_ && i < static_cast<int>(state_.size()); ++i) {
     const Gen2Pin* pin = dspPin(i);
     if (!pin || pin->direction != kDirIn)
       continue;
@@ -215,20 +225,23 @@ bool Gen2Dsp::run(int64_t samples, std::string* error) {
   }
   bool ok = runner_.run(samples, error);
   now_ = runner_.position();
-  clock_ = static_cast<uint32_t>(now_);
+  clock_ = clockAt(now_);
   return ok;
 }
 
 void Gen2Dsp::block(int64_t start, int count) {
   const int64_t end = start + count;
   now_ = start;
+  for (int i = 0; clearOutputs_ && i < static_cast<int>(state_.size()); ++i)
+    if (const Gen2Pin* pin = dspPin(i); pin && pin->is(kDirOut, kDtSample))
+      std::fill(runner_.buffer(i), runner_.buffer(i) + count, 0.0f);
   while (isCreated()) {
     deliverDue();
     const int64_t next = std::min(pending_.nextAt(), end);
     if (next > now_ && !sleeping_)
       process(static_cast<int32_t>(now_ - start), static_cast<int32_t>(next - now_));
     now_ = next;
-    clock_ = static_cast<uint32_t>(now_);
+    clock_ = clockAt(now_);
     if (now_ >= end)
       break;
   }
@@ -238,7 +251,7 @@ void Gen2Dsp::deliverDue() {
   // Entries added while delivering (for this very sample) are delivered too.
   Schedule<Pending>::Entry e;
   while (isCreated() && pending_.pop(now_ + 1, &e)) {
-    clock_ = static_cast<uint32_t>(now_);
+    clock_ = clockAt(now_);
     const Pending& p = e.item;
     gen2::Event event = p.event;
     if (p.change != Pending::Change::Event) {
@@ -270,9 +283,11 @@ void Gen2Dsp::deliver(gen2::Event event) {
 void Gen2Dsp::process(int32_t offset, int32_t frames) {
   if (!isCreated() || !routine_)
     return;
-  clock_ = static_cast<uint32_t>(runner_.blockStart() + offset);
+  clock_ = clockAt(runner_.blockStart() + offset);
   runner_.markProcessed(offset, frames);
+  callsInProcess_ = 0;
   routine_(record()->object, offset, frames);
+  callsInProcess_ = -1;
 }
 
 // --- host opcodes -------------------------------------------------------------
@@ -280,6 +295,12 @@ void Gen2Dsp::process(int32_t offset, int32_t frames) {
 intptr_t Gen2Dsp::answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                          gen2::Word opt) {
   using namespace gen2::callback;
+  if (callsInProcess_ >= 0 && callLimit_ > 0 && ++callsInProcess_ > callLimit_) {
+    std::fprintf(stderr, "host: the module made more than %lld host calls in one process call; taken as stuck\n",
+                 static_cast<long long>(callLimit_));
+    std::fflush(stderr);
+    std::_Exit(3);
+  }
   logCall(opcode, index, value, pointer, opt, clock_);
   const bool log = keepingCalls();
   switch (opcode) {
@@ -290,7 +311,7 @@ intptr_t Gen2Dsp::answer(void* record, int32_t opcode, int32_t index, int32_t va
     case IsPinConnected: return validPin(index) && state_[index].connected ? 1 : 0;
     case GetSampleClock: return static_cast<intptr_t>(clock_);
     case GetPinBuffer: return validPin(index) ? reinterpret_cast<intptr_t>(runner_.buffer(index)) : 0;
-    case GetBlockStartClock: return static_cast<intptr_t>(static_cast<uint32_t>(runner_.blockStart()));
+    case GetBlockStartClock: return static_cast<intptr_t>(clockAt(runner_.blockStart()));
     case GetTimeInfo: return reinterpret_cast<intptr_t>(transport_.at(clock_, sampleRate_));
     case Sleep:
       sleeping_ = true;

@@ -66,6 +66,12 @@ class Runner {
   void setInput(int32_t pin, const Signal& signal);
   // Reports an input's edges now, if not yet done (a run does it for all).
   void announce(int32_t pin);
+  // Takes every input as announced without reporting it: the caller reports
+  // each itself, in its own order.
+  void skipAnnouncements() {
+    for (Input& in : inputs_)
+      in.announced = true;
+  }
   // Off: no edges at all, for tests of a kit that give every event themselves.
   void announceInputs(bool on) { announceInputs_ = on; }
   void addOutput(int32_t pin, bool keep = true);
