@@ -65,13 +65,8 @@ class Gen1Session : public RunSession {
   Gen1Runner runner_{lib_};
 };
 
-int run(const Args& args) {
-  Gen1Session session;
-  return cli::run(args, session);
-}
-
 const Registrar infoVerb("info", Generation::Oldest, info, "wbhost info LIBRARY");
-const Registrar runVerb("run", Generation::Oldest, run,
+const Registrar runVerb("run", Generation::Oldest, runWith<Gen1Session>,
                         "wbhost run LIBRARY [--rate HZ] [--block N] [--samples N] [--in PIN=SIGNAL]...\n"
                         "              [--out PIN]... [--print PIN] [--wav PIN=FILE]... [--calls]\n"
                         "                                  oldest generation: PIN is an index or a name; an\n"

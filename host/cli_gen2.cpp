@@ -142,13 +142,8 @@ class Gen2Session : public RunSession {
   int latency_ = -1;
 };
 
-int run(const Args& args) {
-  Gen2Session session;
-  return cli::run(args, session);
-}
-
 const Registrar infoVerb("info", Generation::Older, info, "wbhost info LIBRARY");
-const Registrar runVerb("run", Generation::Older, run,
+const Registrar runVerb("run", Generation::Older, runWith<Gen2Session>,
                         "wbhost run LIBRARY [--rate HZ] [--block N] [--samples N] [--in PIN=SIGNAL]...\n"
                         "              [--int PIN=N|ITEM]... [--float PIN=X]... [--text PIN=TEXT]... [--out PIN]...\n"
                         "              [--print PIN] [--wav PIN=FILE]... [--calls] [--tempo BPM] [--position PPQ]\n"

@@ -110,12 +110,7 @@ class Gen3Session : public RunSession {
   Gen3Runner runner_;
 };
 
-int run(const Args& args) {
-  Gen3Session session;
-  return cli::run(args, session);
-}
-
-const Registrar runVerb("run", Generation::Newest, run,
+const Registrar runVerb("run", Generation::Newest, runWith<Gen3Session>,
                         "wbhost run LIBRARY MODULE_ID [--rate HZ] [--block N] [--samples N]\n"
                         "              [--in ID=SIGNAL]... [--out ID]... [--int ID=N]... [--float ID=X]...\n"
                         "              [--midi ID=HEXBYTES@SAMPLE]... [--print ID] [--wav ID=FILE]... [--calls]\n"

@@ -48,4 +48,11 @@ class RunSession {
 
 int run(const Args& args, RunSession& session);
 
+// The run verb of a generation, for its Registrar.
+template <class Session>
+int runWith(const Args& args) {
+  Session session;
+  return run(args, session);
+}
+
 }  // namespace host::cli

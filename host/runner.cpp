@@ -5,17 +5,7 @@
 
 namespace host {
 
-float Runner::sentinel() {
-  const uint32_t bits = 0x7FC0A5A5u;  // a quiet NaN no arithmetic produces
-  float v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
-bool Runner::isSentinel(float v) {
-  float s = sentinel();
-  return std::memcmp(&v, &s, sizeof v) == 0;
-}
+float Runner::sentinel() { return std::bit_cast<float>(kSentinelBits); }
 
 Runner::Runner(Driver& driver, int sampleRate, int blockSize, Written written)
     : driver_(driver), written_(written), rate_(sampleRate), block_(blockSize) {}
@@ -168,17 +158,19 @@ bool Runner::run(int64_t samples, std::string* error) {
 }
 
 void Runner::finishBlock(int count) {
-  std::vector<bool>& wrote = wrote_;
-  wrote.assign(static_cast<size_t>(count), written_ == Written::Sentinel);
-  if (written_ == Written::Processed)
+  const uint8_t* wrote = nullptr;  // with the sentinel: every sample not holding it
+  if (written_ == Written::Processed) {
+    wrote_.assign(static_cast<size_t>(count), 0);
     for (auto [from, to] : processed_)
       for (int i = std::max(from, 0); i < std::min(to, count); ++i)
-        wrote[i] = true;
+        wrote_[i] = 1;
+    wrote = wrote_.data();
+  }
   for (Output& out : outputs_) {
     const float* b = out.buffer.data();
     float* h = heard_.data();
     for (int i = 0; i < count; ++i) {
-      if (wrote[i] && !isSentinel(b[i])) {
+      if ((!wrote || wrote[i]) && !isSentinel(b[i])) {
         out.last = h[i] = b[i];
         out.written = true;
       } else {

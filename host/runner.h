@@ -11,6 +11,7 @@
 // buffers, so theirs are left alone and the driver marks what it processed.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ class Runner {
   };
 
   static float sentinel();
-  static bool isSentinel(float v);
+  static bool isSentinel(float v) { return std::bit_cast<uint32_t>(v) == kSentinelBits; }
+  static constexpr uint32_t kSentinelBits = 0x7FC0A5A5u;  // a quiet NaN no arithmetic produces
   // The largest block a host asks for; larger ones are refused.
   static constexpr int kMaxBlock = 8192;
 
@@ -154,7 +156,7 @@ class Runner {
   bool attached_ = false;
   bool announceInputs_ = true;
   bool keepOutputs_ = true;
-  std::vector<bool> wrote_;
+  std::vector<uint8_t> wrote_;
   int64_t position_ = 0;
   int64_t blockStart_ = 0;
 };

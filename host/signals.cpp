@@ -2,6 +2,7 @@
 
 #include "numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +131,12 @@ float Signal::at(int64_t n) const {
 }
 
 void Signal::render(int64_t start, float* out, int count) const {
+  // A level that holds over the whole stretch is one fill.
+  const bool level = kind_ == Kind::Constant || (kind_ == Kind::Dc && start >= from_ && start + count <= to_);
+  if (level) {
+    std::fill(out, out + count, static_cast<float>(value_));
+    return;
+  }
   for (int i = 0; i < count; ++i)
     out[i] = at(start + i);
 }
