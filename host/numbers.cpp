@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace host {
 
@@ -63,8 +62,11 @@ bool parseNumber(const std::string& text, double* value) {
   }
   if (p != text.c_str() + text.size())
     return false;
-  double v = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(v))
+  // from_chars, not strtod: the decimal point is '.' whatever the locale.
+  double v = 0;
+  const char* first = text.c_str() + (text[0] == '+' ? 1 : 0);
+  auto [end, ec] = std::from_chars(first, text.c_str() + text.size(), v);
+  if (ec != std::errc() || end != text.c_str() + text.size() || !std::isfinite(v))
     return false;
   *value = v;
   return true;

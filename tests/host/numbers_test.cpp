@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,22 @@ TEST(Numbers, DecimalsOnlyAndFinite) {
     ASSERT_EQ(c.ok, host::parseNumber(c.text, &v));
     EXPECT_EQ(c.ok ? c.value : -99.0, v) << "a refused text leaves the value alone";
   }
+}
+
+TEST(Numbers, DecimalPointWhateverTheLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  // A locale whose decimal separator is a comma, where the system has one.
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "German_Germany.1252"))
+    GTEST_SKIP() << "no locale with a decimal comma here";
+  double v = 0;
+  const bool point = host::parseNumber("2.5", &v);
+  const bool comma = host::parseNumber("2,5", &v);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_TRUE(point);
+  EXPECT_FALSE(comma);
+  EXPECT_TRUE(host::parseNumber("2.5", &v));
+  EXPECT_EQ(2.5, v);
 }
 
 TEST(Numbers, FloatMustBeFiniteAsAFloat) {
