@@ -52,7 +52,7 @@ std::string stageText(const Take& take) {
 }
 
 bool render(Gen2Library& lib, const Take& take, const std::string& path, std::string* error) {
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   if (!dsp.create(error))
     return false;
   dsp.keepCalls(false);

@@ -137,7 +137,7 @@ class Gen2Session : public RunSession {
   }
 
   Gen2Library lib_;
-  Gen2Dsp dsp_{lib_};
+  Gen2Runner dsp_{lib_};
   Gen2Transport transport_;
   int latency_ = -1;
 };

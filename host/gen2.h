@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gen2_abi.h"
-#include "gen2_dsp.h"
+#include "gen2_runner.h"
 #include "gen2_gui.h"
 #include "gen2_library.h"
 #include "gen2_object.h"

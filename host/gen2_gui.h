@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gen2_dsp.h"
+#include "gen2_runner.h"
 #include "gen2_object.h"
 
 namespace host {
@@ -37,7 +37,7 @@ class Gen2Gui : public Gen2Object {
 
   // The DSP object that receives WB_GUIHOST_NOTIFY_DSP and the GUI's writes
   // to pins it shares.
-  void link(Gen2Dsp* dsp) { dsp_ = dsp; }
+  void link(Gen2Runner* dsp) { dsp_ = dsp; }
 
   intptr_t initialize(bool loadedFromFile) { return dispatch(gen2::guiDispatch::Initialize, loadedFromFile ? 1 : 0); }
   intptr_t paint(gen2::GuiContext* context, int32_t deviceContext = 0) {
@@ -69,7 +69,7 @@ class Gen2Gui : public Gen2Object {
   void closing() override { capture_ = false; }
   void relay(int index);
 
-  Gen2Dsp* dsp_ = nullptr;
+  Gen2Runner* dsp_ = nullptr;
   std::vector<HeldPin> pins_;
   std::map<int32_t, Context> contexts_;
   int redraws_ = 0;

@@ -12,7 +12,7 @@
 
 namespace host {
 
-class Gen2Dsp;
+class Gen2Runner;
 
 class Gen2Library {
  public:
@@ -36,7 +36,7 @@ class Gen2Library {
   int findPin(const std::string& indexOrName) const;
 
   // The host's list of copies of this module: live DSP objects, oldest first.
-  std::vector<Gen2Dsp*>& clones() { return clones_; }
+  std::vector<Gen2Runner*>& clones() { return clones_; }
   // The record of the first copy, and of the one after `record`; 0 at the end.
   intptr_t firstClone() const;
   intptr_t nextClone(const void* record) const;
@@ -47,7 +47,7 @@ class Gen2Library {
   gen2::MakeModule make_ = nullptr;
   Gen2ModuleInfo info_;
   std::vector<Gen2Pin> pins_;
-  std::vector<Gen2Dsp*> clones_;
+  std::vector<Gen2Runner*> clones_;
 };
 
 }  // namespace host

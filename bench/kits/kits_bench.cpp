@@ -61,7 +61,7 @@ void BM_Older(benchmark::State& state) {
   std::string error;
   if (!lib.open(host::besideExecutable("benchkit_older.dll"), &error))
     return state.SkipWithError(error.c_str());
-  host::Gen2Dsp dsp(lib);
+  host::Gen2Runner dsp(lib);
   if (!dsp.create(&error))
     return state.SkipWithError(error.c_str());
   dsp.keepCalls(false);

@@ -56,7 +56,7 @@ class EnvelopeFixture : public ::testing::Test {
     ASSERT_TRUE(dsp_.create(&error)) << error;
     prepare(dsp_);
   }
-  void prepare(host::Gen2Dsp& dsp) {
+  void prepare(host::Gen2Runner& dsp) {
     dsp.setSampleRate(1000.0f);
     dsp.setBlockSize(16);
     dsp.setInt(kTimeMode, 1);
@@ -81,7 +81,7 @@ class EnvelopeFixture : public ::testing::Test {
   }
 
   host::Gen2Library lib_;
-  host::Gen2Dsp dsp_{lib_};
+  host::Gen2Runner dsp_{lib_};
 };
 
 }  // namespace envelope_test

@@ -52,7 +52,7 @@ TEST(SleepingOutput, OlderGenerationHoldsTheLastSampleNotTheLastBlock) {
   host::Gen2Library lib;
   std::string error;
   ASSERT_TRUE(lib.open(host::besideExecutable("wbtest_sdk2.dll"), &error)) << error;
-  host::Gen2Dsp dsp(lib);
+  host::Gen2Runner dsp(lib);
   ASSERT_TRUE(dsp.create(&error)) << error;
   dsp.setBlockSize(16);
   const int in = dsp.findDspPin("In"), out = dsp.findDspPin("Out");

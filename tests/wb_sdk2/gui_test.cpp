@@ -171,7 +171,7 @@ TEST_F(GuiFixture, PinAccessorsReadAndWriteTheHostsPins) {
 }
 
 TEST_F(GuiFixture, NotificationsReachTheDspObjectAsValueIndexPointer) {
-  Gen2Dsp dsp(lib_);
+  Gen2Runner dsp(lib_);
   std::string error;
   ASSERT_TRUE(dsp.create(&error)) << error;
   gui_.link(&dsp);
@@ -185,7 +185,7 @@ TEST_F(GuiFixture, NotificationsReachTheDspObjectAsValueIndexPointer) {
 }
 
 TEST_F(GuiFixture, SharedPinWritesReachTheDspObjectAsAChange) {
-  Gen2Dsp dsp(lib_);
+  Gen2Runner dsp(lib_);
   std::string error;
   ASSERT_TRUE(dsp.create(&error)) << error;
   gui_.link(&dsp);

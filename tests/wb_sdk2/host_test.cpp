@@ -13,7 +13,7 @@ Signal signal(const std::string& text) {
   return s;
 }
 
-std::vector<std::pair<int, int32_t>> hooksOf(const Gen2Dsp& dsp, uint32_t* clock = nullptr) {
+std::vector<std::pair<int, int32_t>> hooksOf(const Gen2Runner& dsp, uint32_t* clock = nullptr) {
   std::vector<std::pair<int, int32_t>> out;
   for (const Gen2Call& c : dsp.callsOf(probe::kHook)) {
     out.emplace_back(c.index, c.value);
@@ -34,7 +34,7 @@ TEST_F(DspFixture, PinVariablesAreWrittenBeforeOpen) {
   const Case cases[] = {{false, 1, 7, 0.5f, "hello", 1},  // the default texts
                         {true, 2, -3, 0.25f, "xyz", 0}};
   for (const Case& c : cases) {
-    Gen2Dsp dsp(lib_);
+    Gen2Runner dsp(lib_);
     std::string error;
     ASSERT_TRUE(dsp.create(&error)) << error;
     if (c.set) {
@@ -234,7 +234,7 @@ TEST_F(DspFixture, PluginHostCallsAreAnsweredOnlyWithAPluginHost) {
 }
 
 TEST_F(DspFixture, CloneListHoldsEveryLiveCopyOldestFirst) {
-  Gen2Dsp b(lib_), c(lib_);
+  Gen2Runner b(lib_), c(lib_);
   std::string error;
   ASSERT_TRUE(b.create(&error) && c.create(&error)) << error;
   auto walk = [&] {
@@ -245,12 +245,12 @@ TEST_F(DspFixture, CloneListHoldsEveryLiveCopyOldestFirst) {
       records.push_back(call.pointer);
     return records;
   };
-  auto address = [](const Gen2Dsp& d) { return reinterpret_cast<intptr_t>(d.record()); };
+  auto address = [](const Gen2Runner& d) { return reinterpret_cast<intptr_t>(d.record()); };
   dsp_.clearCalls();
   c.clearCalls();
   EXPECT_EQ((std::vector<intptr_t>{address(dsp_), address(b), address(c)}), walk());
   // Each next copy is asked through the copy before it.
-  for (const Gen2Dsp* d : {&dsp_, &b, &c})
+  for (const Gen2Runner* d : {&dsp_, &b, &c})
     EXPECT_EQ(1u, d->callsOf(gen2::callback::GetNextClone).size());
   // The first clone's record is also written to the word the module gave.
   void* word = nullptr;
@@ -322,7 +322,7 @@ TEST(Sdk2Host, LibraryThatCannotBeOpenedSaysWhy) {
   std::string error;
   EXPECT_FALSE(lib.open(besideExecutable("no_such_library.dll"), &error));
   EXPECT_NE(std::string::npos, error.find("no_such_library.dll")) << error;
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   EXPECT_FALSE(dsp.create(&error));
 }
 

@@ -111,7 +111,7 @@ TEST(Sdk2Exports, NoExceptionLeavesTheLibrary) {
   EXPECT_EQ(nullptr, lib.makeModule(0, gen2::kKindDsp, nullptr, probe::kThrowOnCreate));
   EXPECT_EQ(nullptr, lib.makeModule(0, gen2::kKindGui, nullptr, probe::kThrowOnCreate));
 
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   ASSERT_TRUE(dsp.create(&error)) << error;
   dsp.open();
   EXPECT_EQ(0, dsp.dispatch(gen2::dispatch::GuiNotify, 1, probe::kThrowValue));
@@ -166,7 +166,7 @@ class PinBinding : public ::testing::TestWithParam<BindCase> {};
 TEST_P(PinBinding, DspIndexesAndExpansion) {
   const BindCase& c = GetParam();
   Gen2Library lib;
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(c.flags), &error)) << error;
   ASSERT_TRUE(dsp.create(&error)) << error;
@@ -417,11 +417,11 @@ TEST_F(DspFixture, ProcessFunctionChangesAreToldOnlyWhenTheyChange) {
 }
 
 TEST_F(DspFixture, ProcessPointerBlockDescribesTheLatestObject) {
-  Gen2Dsp other(lib_);
+  Gen2Runner other(lib_);
   std::string error;
   ASSERT_TRUE(other.create(&error)) << error;
   dsp_.open();
-  for (Gen2Dsp* d : {&dsp_, &other}) {
+  for (Gen2Runner* d : {&dsp_, &other}) {
     auto* block = reinterpret_cast<const gen2::ProcessPointerBlock*>(d->dispatch(gen2::dispatch::GetProcessPointer));
     ASSERT_NE(nullptr, block);
     EXPECT_EQ(1, block->one);

@@ -1,4 +1,4 @@
-// An older-generation DSP object on the host side: it answers every host
+// An older-generation DSP object run by the host: it answers every host
 // opcode and runs the object block by block on the shared runner, delivering
 // each pin change and event when the sample clock equals its time stamp.
 #pragma once
@@ -26,10 +26,10 @@ struct Gen2StatusReport {
 };
 
 // Pins are named by DSP index, as the protocol names them.
-class Gen2Dsp : public Gen2Object, private Runner::Driver {
+class Gen2Runner : public Gen2Object, private Runner::Driver {
  public:
-  explicit Gen2Dsp(Gen2Library& library);
-  virtual ~Gen2Dsp();
+  explicit Gen2Runner(Gen2Library& library);
+  virtual ~Gen2Runner();
 
   gen2::ModuleRecord* record() const { return static_cast<gen2::ModuleRecord*>(rawRecord()); }
   Runner& runner() { return runner_; }

@@ -1,4 +1,4 @@
-#include "gen2_dsp.h"
+#include "gen2_runner.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,11 +8,11 @@
 
 namespace host {
 
-Gen2Dsp::Gen2Dsp(Gen2Library& library) : Gen2Object(library, gen2::kKindDsp), runner_(*this, 44100, 64, Runner::Written::Processed) {}
+Gen2Runner::Gen2Runner(Gen2Library& library) : Gen2Object(library, gen2::kKindDsp), runner_(*this, 44100, 64, Runner::Written::Processed) {}
 
-Gen2Dsp::~Gen2Dsp() { close(); }
+Gen2Runner::~Gen2Runner() { close(); }
 
-void Gen2Dsp::created() {
+void Gen2Runner::created() {
   library().clones().push_back(this);
   pins_ = gen2::readPinTable(record());
   dspToDescription_.clear();
@@ -23,7 +23,7 @@ void Gen2Dsp::created() {
   resizeState();
 }
 
-void Gen2Dsp::closing() {
+void Gen2Runner::closing() {
   auto& list = library().clones();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   opened_ = false;
@@ -31,17 +31,17 @@ void Gen2Dsp::closing() {
   sleeping_ = false;
 }
 
-void Gen2Dsp::setExpandedCopies(int copies) {
+void Gen2Runner::setExpandedCopies(int copies) {
   copies_ = copies;
   resizeState();
 }
 
-void Gen2Dsp::setPinCount(int count) {
+void Gen2Runner::setPinCount(int count) {
   pinCountOverride_ = count;
   resizeState();
 }
 
-int Gen2Dsp::pinCount() const {
+int Gen2Runner::pinCount() const {
   if (pinCountOverride_ >= 0)
     return pinCountOverride_;
   int n = static_cast<int>(dspToDescription_.size());
@@ -51,7 +51,7 @@ int Gen2Dsp::pinCount() const {
   return n;
 }
 
-const Gen2Pin* Gen2Dsp::dspPin(int dsp) const {
+const Gen2Pin* Gen2Runner::dspPin(int dsp) const {
   if (dsp < 0 || dsp >= pinCount())
     return nullptr;
   if (dsp < static_cast<int>(dspToDescription_.size()))
@@ -60,12 +60,12 @@ const Gen2Pin* Gen2Dsp::dspPin(int dsp) const {
   return !pins_.empty() && last.dspIndex >= 0 && (last.flags & gen2::kExpandable) ? &last : nullptr;
 }
 
-int Gen2Dsp::findDspPin(const std::string& indexOrName) const {
+int Gen2Runner::findDspPin(const std::string& indexOrName) const {
   int j = findPin(pins_, indexOrName);
   return j < 0 ? -1 : pins_[j].dspIndex;
 }
 
-void Gen2Dsp::resizeState() {
+void Gen2Runner::resizeState() {
   size_t old = state_.size();
   state_.resize(static_cast<size_t>(std::max(0, pinCount())));
   for (size_t i = old; i < state_.size(); ++i) {
@@ -84,20 +84,20 @@ void Gen2Dsp::resizeState() {
   }
 }
 
-void Gen2Dsp::setStartClock(uint32_t clock) {
+void Gen2Runner::setStartClock(uint32_t clock) {
   startClock_ = clock;
   clock_ = clockAt(now_);
   transport_.set(transport_.transport(), clock_);
 }
 
-void Gen2Dsp::setConnected(int dsp, bool connected) {
+void Gen2Runner::setConnected(int dsp, bool connected) {
   if (validPin(dsp))
     state_[dsp].connected = connected;
 }
 
 // --- pin values ---------------------------------------------------------------
 
-void Gen2Dsp::writeVariable(int dsp) {
+void Gen2Runner::writeVariable(int dsp) {
   const Gen2Pin* pin = dspPin(dsp);
   // Expanded copies have no member of the module's to write.
   if (!pin || dsp >= static_cast<int>(dspToDescription_.size()) || !pin->variable)
@@ -115,7 +115,7 @@ void Gen2Dsp::writeVariable(int dsp) {
   }
 }
 
-void Gen2Dsp::setInput(int dsp, const Signal& signal) {
+void Gen2Runner::setInput(int dsp, const Signal& signal) {
   const Gen2Pin* pin = dspPin(dsp);
   if (!pin || pin->datatype != kDtSample)
     return;
@@ -123,7 +123,7 @@ void Gen2Dsp::setInput(int dsp, const Signal& signal) {
   runner_.setInput(dsp, signal);
 }
 
-void Gen2Dsp::change(int64_t at, Pending p) {
+void Gen2Runner::change(int64_t at, Pending p) {
   if (!validPin(p.dsp))
     return;
   // Before open a value is where the object starts from: no status for it.
@@ -133,7 +133,7 @@ void Gen2Dsp::change(int64_t at, Pending p) {
     apply(p);
 }
 
-void Gen2Dsp::setInt(int dsp, int32_t value, int64_t at) {
+void Gen2Runner::setInt(int dsp, int32_t value, int64_t at) {
   Pending p;
   p.change = Pending::Change::Word;
   p.dsp = dsp;
@@ -141,9 +141,9 @@ void Gen2Dsp::setInt(int dsp, int32_t value, int64_t at) {
   change(at, std::move(p));
 }
 
-void Gen2Dsp::setFloat(int dsp, float value, int64_t at) { setInt(dsp, gen2::wordOf(value), at); }
+void Gen2Runner::setFloat(int dsp, float value, int64_t at) { setInt(dsp, gen2::wordOf(value), at); }
 
-void Gen2Dsp::setText(int dsp, const std::string& text, int64_t at) {
+void Gen2Runner::setText(int dsp, const std::string& text, int64_t at) {
   Pending p;
   p.change = Pending::Change::Text;
   p.dsp = dsp;
@@ -151,7 +151,7 @@ void Gen2Dsp::setText(int dsp, const std::string& text, int64_t at) {
   change(at, std::move(p));
 }
 
-void Gen2Dsp::apply(const Pending& p) {
+void Gen2Runner::apply(const Pending& p) {
   PinState& s = state_[p.dsp];
   if (p.signal)
     runner_.switchInput(p.dsp, *p.signal, static_cast<int>(now_ - runner_.blockStart()));
@@ -164,13 +164,13 @@ void Gen2Dsp::apply(const Pending& p) {
 
 // --- running ------------------------------------------------------------------
 
-bool Gen2Dsp::attach(std::string*) {
+bool Gen2Runner::attach(std::string*) {
   for (int i = 0; i < static_cast<int>(state_.size()); ++i)
     writeVariable(i);
   return true;
 }
 
-void Gen2Dsp::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
+void Gen2Runner::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
   Pending p;
   p.dsp = pin;
   if (replacement)
@@ -179,7 +179,7 @@ void Gen2Dsp::edge(int64_t at, int32_t pin, bool streaming, const Signal* replac
   pending_.add(std::max(at, now_), std::move(p));
 }
 
-void Gen2Dsp::open() {
+void Gen2Runner::open() {
   if (!isCreated())
     return;
   dispatch(gen2::dispatch::SampleRate, 0, 0, nullptr, gen2::wordOf(sampleRate_));
@@ -210,14 +210,14 @@ void Gen2Dsp::open() {
   }
 }
 
-void Gen2Dsp::queueEvent(int64_t at, int32_t type, int32_t param1, int32_t param2, intptr_t param3) {
+void Gen2Runner::queueEvent(int64_t at, int32_t type, int32_t param1, int32_t param2, intptr_t param3) {
   Pending p;
   p.change = Pending::Change::Event;
   p.event = {0, type, param1, param2, param3};
   pending_.add(std::max(at, now_), std::move(p));
 }
 
-bool Gen2Dsp::run(int64_t samples, std::string* error) {
+bool Gen2Runner::run(int64_t samples, std::string* error) {
   if (!opened_) {
     if (error)
       *error = "the module is not open";
@@ -229,7 +229,7 @@ bool Gen2Dsp::run(int64_t samples, std::string* error) {
   return ok;
 }
 
-void Gen2Dsp::block(int64_t start, int count) {
+void Gen2Runner::block(int64_t start, int count) {
   const int64_t end = start + count;
   now_ = start;
   for (int i = 0; clearOutputs_ && i < static_cast<int>(state_.size()); ++i)
@@ -247,7 +247,7 @@ void Gen2Dsp::block(int64_t start, int count) {
   }
 }
 
-void Gen2Dsp::deliverDue() {
+void Gen2Runner::deliverDue() {
   // Entries added while delivering (for this very sample) are delivered too.
   Schedule<Pending>::Entry e;
   while (isCreated() && pending_.pop(now_ + 1, &e)) {
@@ -275,12 +275,12 @@ void Gen2Dsp::deliverDue() {
   }
 }
 
-void Gen2Dsp::deliver(gen2::Event event) {
+void Gen2Runner::deliver(gen2::Event event) {
   if (isCreated() && record()->event)
     record()->event(record()->object, &event);
 }
 
-void Gen2Dsp::process(int32_t offset, int32_t frames) {
+void Gen2Runner::process(int32_t offset, int32_t frames) {
   if (!isCreated() || !routine_)
     return;
   clock_ = clockAt(runner_.blockStart() + offset);
@@ -292,7 +292,7 @@ void Gen2Dsp::process(int32_t offset, int32_t frames) {
 
 // --- host opcodes -------------------------------------------------------------
 
-intptr_t Gen2Dsp::answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+intptr_t Gen2Runner::answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                          gen2::Word opt) {
   using namespace gen2::callback;
   if (callsInProcess_ >= 0 && callLimit_ > 0 && ++callsInProcess_ > callLimit_) {
