@@ -17,6 +17,10 @@ host::Gen3Library& vontrel() {
 
 const std::vector<PackModule>& packModules() {
   static const std::vector<PackModule> modules = {
+      {u"KVO Preset Manager",
+       {{0, 'i'}, {1, 't'}, {2, 't'}, {4, 'i'}, {5, 'i'}, {6, 't'}, {7, 't'}, {10, 'i'}, {11, 't'}, {12, 't'}}},
+      {u"JY System Command", {{0, 'b'}, {3, 't'}}},
+      {u"WB Test Transparency", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {100, 'f'}, {101, 'i'}, {102, 'i'}, {103, 'i'}}},
       {u"My KVO Bool Redirect", {{0, 'b'}, {1, 'b'}, {2, 'b'}, {3, 'b'}}},
       {u"My KVO Bool Redirect Lp1w", {{0, 'b'}, {1, 'b'}}},
       {u"My KVO Bool Split", {{0, 'b'}, {1, 'b'}, {2, 'b'}}},
@@ -30,6 +34,7 @@ const std::vector<PackModule>& packModules() {
       {u"My KVO Int Scaller", {{0, 'i'}, {1, 'i'}, {2, 'i'}, {3, 'i'}}},
       {u"My KVO IntSplitter", {{0, 'i'}, {1, 'i'}, {2, 'i'}}},
       {u"My KVO Selectable Int to Bool ", {{0, 'i'}, {1, 'b'}, {2, 'i'}}},
+      {u"My JY Toss Anim", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {100, 'f'}, {101, 'i'}, {102, 'i'}, {103, 'i'}}},
   };
   return modules;
 }
@@ -113,7 +118,10 @@ strings run(const char16_t* moduleId, const std::string& steps) {
       EXPECT_NE(types.end(), type) << "sent under a pin it does not have: " << call.describe();
       if (type == types.end())
         continue;
-      EXPECT_EQ(type->second == 'b' ? 1 : 4, call.size) << call.describe(type->second);
+      if (type->second == 't')
+        EXPECT_EQ(0, call.size % 2) << call.describe(type->second);
+      else
+        EXPECT_EQ(type->second == 'b' ? 1 : 4, call.size) << call.describe(type->second);
       EXPECT_EQ(0, call.fourth);
       sent.push_back(std::to_string(call.pinId) + "=" + host::PinValue::describe(type->second, call.bytes));
     }
