@@ -1,6 +1,7 @@
 #include "drawn_modules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vontrel {
 
@@ -85,12 +86,18 @@ void TestTransparencyGui::onArcSweep() {
 }
 
 // The layout rectangle reads top, bottom, left, right; the box is inset by
-// the pen width from the module's own corner.
+// the pen width from the module's own corner. GDI+ can crash or hang on an
+// arc with a number that is not finite, or starting many turns away: the
+// first draws nothing, the second starts within one turn, the same arc.
 void TestTransparencyGui::draw(GpGraphics* graphics, GpPen* pen, float w) {
   const int32_t top = layoutRect_[0], bottom = layoutRect_[1], left = layoutRect_[2], right = layoutRect_[3];
   const float boxWidth = static_cast<float>(int64_t{right} - left) - w - w;
   const float boxHeight = static_cast<float>(int64_t{bottom} - top) - w - w;
-  GdipDrawArc(graphics, pen, w, w, boxWidth, boxHeight, arcStart_ - 230.0f, arcSweep_);
+  const float start = arcStart_ - 230.0f;
+  for (float v : {w, boxWidth, boxHeight, start, arcSweep_})
+    if (!std::isfinite(v))
+      return;
+  GdipDrawArc(graphics, pen, w, w, boxWidth, boxHeight, std::fmod(start, 360.0f), arcSweep_);
 }
 
 TossGui::TossGui(IMpUnknown* host) : PenAnimation(host, nullptr, nullptr) {}

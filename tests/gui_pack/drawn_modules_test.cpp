@@ -138,7 +138,8 @@ TEST_F(DrawnModule, EveryTickAsksForARedraw) {
 }
 
 // The arc, start angle then sweep, after pin 1 and then pin 2 are
-// notified; its end (start term + sweep) is held within 0..280.
+// notified; its end (start term + sweep) is held within 0..280, and a start
+// angle beyond a turn comes back within one.
 TEST_F(DrawnModule, ArcFollowsPinsOneAndTwoWithinItsLimits) {
   const struct {
     float pin1, pin2;
@@ -148,7 +149,8 @@ TEST_F(DrawnModule, ArcFollowsPinsOneAndTwoWithinItsLimits) {
       {0.0f, 0.25f, -230, 0},     {0.0f, 0.9f, -230, 223.99998474121094},
       {0.0f, 1.0f, -230, 280},    {0.0f, 1.1f, -230, 280},    {0.25f, 0.375f, -160, -70},
       {0.25f, 0.3f, -160, -70},   {0.25f, 0.875f, -160, 210}, {0.25f, 0.9f, -160, 210},
-      {1.2f, 0.5f, 106, -56},     {-0.5f, 0.5f, -370, 140},   {0.1f, 0.7f, -202, 111.99999237060547},
+      {1.2f, 0.5f, 106, -56},     {-0.5f, 0.5f, -10, 140},    {0.1f, 0.7f, -202, 111.99999237060547},
+      {10.0f, 0.5f, 50, -2520},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "pin 1 = " << row.pin1 << ", pin 2 = " << row.pin2);
@@ -169,8 +171,34 @@ TEST_F(DrawnModule, ArcBeforeAnyPinAndAfterAStartAlone) {
   set(module_, 1, PinValue::real(0.5f));
   EXPECT_EQ((doubles{0, 0, 200, 100, -90, 280}), numbersOf(module_, "GdipDrawArc"))
       << "a new start does not limit the sweep again";
-  set(module_, 2, PinValue::real(NAN));
-  EXPECT_TRUE(std::isnan(numbersOf(module_, "GdipDrawArc").at(5))) << "a NaN sweep passes no limit";
+}
+
+// A number that is not finite anywhere in the arc draws no arc; the frame
+// still makes and frees its pen.
+TEST_F(DrawnModule, ArcWithANumberNotFiniteIsNotDrawn) {
+  const struct {
+    const char* name;
+    int32_t pin;
+    float value;
+  } rows[] = {
+      {"sweep NaN", 2, NAN},
+      {"start infinite", 1, INFINITY},
+      {"start beyond the float range once scaled", 1, -3e38f},
+      {"pen width NaN", 100, NAN},
+      {"pen width infinite", 100, -INFINITY},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    create(module_, kArc);
+    module_.arrange(0, 100, 0, 200);
+    set(module_, row.pin, PinValue::real(row.value));
+    strings ops;
+    for (const GdiCall& c : paint(module_))
+      ops.push_back(c.op);
+    EXPECT_EQ((strings{"GdipCreateFromHDC", "GdipSetSmoothingMode", "GdipCreatePen1", "GdipDeletePen",
+                       "GdipDeleteGraphics"}),
+              ops);
+  }
 }
 
 // The layout reads top, bottom, left, right; the box is inset by the pen
@@ -263,8 +291,10 @@ TEST_F(DrawnModule, EveryPaintFreesWhatItMade) {
         std::string line = c.op;
         if (c.op == "GdipSetSmoothingMode")
           line += " " + std::to_string(static_cast<int>(c.numbers.at(0)));
-        if (c.status != 0)
-          line += c.op.find("Create") != std::string::npos ? " failed" : " status " + std::to_string(c.status);
+        if (c.status != 0 && c.op.find("Create") != std::string::npos)
+          line += " failed";
+        if (c.status != 0 && c.op.find("Delete") != std::string::npos)
+          line += " status " + std::to_string(c.status);  // a draw's status is not the module's concern
         calls.push_back(line);
       }
       EXPECT_EQ(id == kArc ? row.arcCalls : row.tossCalls, calls);

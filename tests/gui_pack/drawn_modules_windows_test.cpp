@@ -10,7 +10,7 @@ using host::PinValue;
 
 // Within a few steps per channel of rgb: anti-aliasing may touch a pixel
 // that the stroke covers whole.
-::testing::AssertionResult near(uint32_t rgb, uint32_t pixel) {
+::testing::AssertionResult closeTo(uint32_t rgb, uint32_t pixel) {
   for (int shift : {0, 8, 16}) {
     int a = (rgb >> shift) & 0xFF, b = (pixel >> shift) & 0xFF;
     if (a - b > 8 || b - a > 8)
@@ -46,10 +46,10 @@ TEST_F(DrawnPixels, ArcLeavesItsGapAtTheBottom) {
   ASSERT_TRUE(surface.ok());
   EXPECT_EQ(host::kResultOk, surface.paint(module_));
   const uint32_t orange = 0xFF8000, white = 0xFFFFFF;
-  EXPECT_TRUE(near(orange, surface.pixel(50, 4))) << "top";
-  EXPECT_TRUE(near(orange, surface.pixel(4, 50))) << "left";
-  EXPECT_TRUE(near(orange, surface.pixel(96, 50))) << "right";
-  EXPECT_TRUE(near(orange, surface.pixel(82, 82))) << "45 degrees, before the end at 50";
+  EXPECT_TRUE(closeTo(orange, surface.pixel(50, 4))) << "top";
+  EXPECT_TRUE(closeTo(orange, surface.pixel(4, 50))) << "left";
+  EXPECT_TRUE(closeTo(orange, surface.pixel(96, 50))) << "right";
+  EXPECT_TRUE(closeTo(orange, surface.pixel(82, 82))) << "45 degrees, before the end at 50";
   EXPECT_EQ(white, surface.pixel(50, 96)) << "bottom, in the gap";
   EXPECT_EQ(white, surface.pixel(73, 89)) << "60 degrees, in the gap";
   EXPECT_EQ(white, surface.pixel(50, 50)) << "centre";
@@ -60,8 +60,8 @@ TEST_F(DrawnPixels, TossOutlinesItsTriangle) {
   host::PaintSurface surface(80, 110);
   ASSERT_TRUE(surface.ok());
   EXPECT_EQ(host::kResultOk, surface.paint(module_));
-  EXPECT_TRUE(near(0x0000FF, surface.pixel(40, 15))) << "on (60,10)-(20,20)";
-  EXPECT_TRUE(near(0x0000FF, surface.pixel(35, 60))) << "on (20,20)-(50,100)";
+  EXPECT_TRUE(closeTo(0x0000FF, surface.pixel(40, 15))) << "on (60,10)-(20,20)";
+  EXPECT_TRUE(closeTo(0x0000FF, surface.pixel(35, 60))) << "on (20,20)-(50,100)";
   EXPECT_EQ(0xFFFFFFu, surface.pixel(42, 40)) << "inside: an outline only";
   EXPECT_EQ(0xFFFFFFu, surface.pixel(10, 60)) << "outside";
 }

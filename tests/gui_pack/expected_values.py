@@ -51,14 +51,15 @@ def interval_ms_double(rate):
 
 
 def arc(pin1, pin2):
-    """(start angle, sweep) after pin 1 then pin 2 are notified."""
+    """(start angle, sweep) after pin 1 then pin 2 are notified; the start
+    angle within one turn of 0, keeping its sign."""
     start = f32(f32(pin1) * 280.0)
     sweep = f32((f32(pin2) - 0.5) * 560.0)
     if f32(start + sweep) < 0.0:
         sweep = -start
     if f32(start + sweep) > 280.0:
         sweep = f32(280.0 - start)
-    return f32(start - 230.0), sweep
+    return math.fmod(f32(start - 230.0), 360.0), sweep
 
 
 def color(r, g, b):
@@ -75,7 +76,7 @@ if __name__ == '__main__':
     print(f'  1000/12 as a float is {twelfth!r}; the edge is {edge!r}, {next_up(edge)!r}')
     print('arcs (pin 1, pin 2) -> start angle, sweep:')
     for p1, p2 in [(0.5, 1.0), (0.5, 0.0), (0.5, 0.5), (0.0, 0.25), (0.25, 0.375), (0.25, 0.3), (0.25, 0.875),
-                   (0.25, 0.9), (0.0, 1.0), (0.0, 1.1), (0.0, 0.9), (1.2, 0.5), (-0.5, 0.5), (0.1, 0.7)]:
+                   (0.25, 0.9), (0.0, 1.0), (0.0, 1.1), (0.0, 0.9), (1.2, 0.5), (-0.5, 0.5), (0.1, 0.7), (10.0, 0.5)]:
         print(f'  {p1:5} {p2:6} -> {arc(p1, p2)}')
     print('colours:')
     for rgb in [(255, 128, 0), (256, 0, -1), (0x12345678, -2**31, 511)]:
