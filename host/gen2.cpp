@@ -1,6 +1,8 @@
 #include "gen2.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -318,6 +320,12 @@ void Gen2Dsp::setPinCount(int count) {
   resizeState();
 }
 
+void Gen2Dsp::setStartClock(uint32_t clock) {
+  startClock_ = clock;
+  clock_ = clockAt(position_);
+  transportClock_ = clock_;
+}
+
 int Gen2Dsp::pinCount() const {
   if (pinCountOverride_ >= 0)
     return pinCountOverride_;
@@ -508,7 +516,7 @@ void Gen2Dsp::open() {
   routine_ = record_->process;
   opened_ = true;
   // The module learns every input's state from a status at the first sample.
-  for (int i = 0; i < static_cast<int>(state_.size()); ++i) {
+  for (int i = 0; reportInputsAtOpen_ && i < static_cast<int>(state_.size()); ++i) {
     const Gen2Pin* pin = dspPin(i);
     if (!pin || pin->direction != gen2::kIn)
       continue;
@@ -570,7 +578,7 @@ void Gen2Dsp::deliverDue() {
       return;
     Pending p = std::move(*due);
     pending_.erase(due);
-    clock_ = static_cast<uint32_t>(position_);
+    clock_ = clockAt(position_);
     gen2::Event e = p.event;
     if (!p.isEvent) {
       if (p.dsp < 0 || p.dsp >= static_cast<int>(state_.size()))
@@ -600,8 +608,10 @@ void Gen2Dsp::deliver(gen2::Event event) {
 void Gen2Dsp::process(int32_t offset, int32_t frames) {
   if (!record_ || !routine_)
     return;
-  clock_ = static_cast<uint32_t>(blockStart_ + offset);
+  clock_ = clockAt(blockStart_ + offset);
+  callsInProcess_ = 0;
   routine_(record_->object, offset, frames);
+  callsInProcess_ = -1;
 }
 
 void Gen2Dsp::run(int64_t samples) {
@@ -611,8 +621,12 @@ void Gen2Dsp::run(int64_t samples) {
   while (position_ < end && record_) {
     blockStart_ = position_;
     int length = static_cast<int>(std::min<int64_t>(blockSize_, end - position_));
-    for (int i = 0; i < static_cast<int>(state_.size()); ++i)
+    for (int i = 0; i < static_cast<int>(state_.size()); ++i) {
       renderInput(i, 0);
+      const Gen2Pin* pin = dspPin(i);
+      if (clearOutputs_ && pin && pin->datatype == gen2::kSample && pin->direction == gen2::kOut)
+        std::fill(state_[i].buffer.begin(), state_[i].buffer.end(), 0.0f);
+    }
     int64_t blockEnd = blockStart_ + length;
     while (record_) {
       deliverDue();
@@ -620,7 +634,7 @@ void Gen2Dsp::run(int64_t samples) {
       if (next > position_ && !sleeping_)
         process(static_cast<int32_t>(position_ - blockStart_), static_cast<int32_t>(next - position_));
       position_ = next;
-      clock_ = static_cast<uint32_t>(position_);
+      clock_ = clockAt(position_);
       if (position_ >= blockEnd)
         break;
     }
@@ -667,6 +681,12 @@ intptr_t Gen2Dsp::nextClone(const void* record) const {
 
 intptr_t Gen2Dsp::answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                          gen2::Word opt) {
+  if (callsInProcess_ >= 0 && callLimit_ > 0 && ++callsInProcess_ > callLimit_) {
+    std::fprintf(stderr, "host: the module made more than %lld host calls in one process call; taken as stuck\n",
+                 static_cast<long long>(callLimit_));
+    std::fflush(stderr);
+    std::_Exit(3);
+  }
   calls_.push_back({opcode, index, value, reinterpret_cast<intptr_t>(pointer), opt, clock_});
   bool validPin = index >= 0 && index < static_cast<int>(state_.size());
   switch (opcode) {
@@ -678,7 +698,7 @@ intptr_t Gen2Dsp::answer(void* record, int32_t opcode, int32_t index, int32_t va
     case gen2::op::GetPinBuffer:
       return validPin && !state_[index].buffer.empty() ? reinterpret_cast<intptr_t>(state_[index].buffer.data())
                                                        : 0;
-    case gen2::op::GetBlockStartClock: return static_cast<intptr_t>(static_cast<uint32_t>(blockStart_));
+    case gen2::op::GetBlockStartClock: return static_cast<intptr_t>(clockAt(blockStart_));
     case gen2::op::GetTimeInfo: return reinterpret_cast<intptr_t>(timeInfo());
     case gen2::op::Sleep:
       sleeping_ = true;

@@ -152,6 +152,18 @@ class Gen2Dsp : public Gen2Peer {
   // What WB_HOST_GET_PIN_COUNT answers, instead of the table's DSP pins
   // (plus copies).
   void setPinCount(int count);
+  // Host habits a module must cope with. The sample clock starts at `clock`
+  // instead of 0 (a host that has been running for hours).
+  void setStartClock(uint32_t clock);
+  // Output buffers are cleared to 0 at the start of every block, as a host
+  // that lends one buffer to several modules does.
+  void setClearOutputs(bool clear) { clearOutputs_ = clear; }
+  // false: open reports no input; the caller reports each, in its own order.
+  void setReportInputsAtOpen(bool report) { reportInputsAtOpen_ = report; }
+  // A module that calls the host more than `calls` times within one process
+  // call is taken as stuck in a loop: the host says so on stderr and ends the
+  // program (0, the default: no limit).
+  void setCallLimitPerProcess(int64_t calls) { callLimit_ = calls; }
 
   const std::vector<Gen2Pin>& pins() const { return pins_; }
   // The DSP pin count the host holds (after open: what it answered).
@@ -254,6 +266,7 @@ class Gen2Dsp : public Gen2Peer {
   void deliverDue();
   int64_t nextDue() const;
   intptr_t nextClone(const void* record) const;
+  uint32_t clockAt(int64_t position) const { return startClock_ + static_cast<uint32_t>(position); }
   const gen2::TimeInfo* timeInfo();
 
   Gen2Library& library_;
@@ -266,6 +279,11 @@ class Gen2Dsp : public Gen2Peer {
   int copies_ = 0;
   int pinCountOverride_ = -1;
   bool opened_ = false;
+  uint32_t startClock_ = 0;
+  bool clearOutputs_ = false;
+  bool reportInputsAtOpen_ = true;
+  int64_t callLimit_ = 0;
+  int64_t callsInProcess_ = -1;  // -1: not inside a process call
 
   gen2::ProcessEntry routine_ = nullptr;
   int64_t position_ = 0;

@@ -11,27 +11,6 @@
 
 namespace crt {
 
-#if defined(_WIN32)
-
-int rand() { return ::rand(); }
-void srand(unsigned int seed) { ::srand(seed); }
-
-#else
-
-namespace {
-// The target library keeps its seed per thread.
-thread_local uint32_t randSeed = 1;
-}  // namespace
-
-int rand() {
-  randSeed = randSeed * 214013u + 2531011u;
-  return static_cast<int>((randSeed >> 16) & 0x7FFF);
-}
-
-void srand(unsigned int seed) { randSeed = seed; }
-
-#endif
-
 namespace {
 
 // The C locale's white space, whatever the process locale says.

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "linux_display_list.h"
 #include "wb_platform_linux.h"
 #include "wb_text.h"
 
@@ -251,10 +252,13 @@ std::string displayListText() {
 }
 
 std::vector<Object> liveObjects() {
-  std::vector<Object> out;
-  for (const auto& [handle, h] : state().handles)  // handles grow with age
+  std::map<uintptr_t, Object> byAge = shared::tracked();  // handles grow with age
+  for (const auto& [handle, h] : state().handles)
     if (h.live && h.kind != Kind::Dc)
-      out.push_back({h.name, h.createdBy});
+      byAge[handle] = {h.name, h.createdBy};
+  std::vector<Object> out;
+  for (auto& [handle, object] : byAge)
+    out.push_back(std::move(object));
   return out;
 }
 
@@ -266,6 +270,16 @@ void failCalls(const std::string& op, GpStatus status) {
   else
     state().failures[op] = status;
 }
+
+namespace shared {
+void append(Record record) { state().list.push_back(std::move(record)); }
+uintptr_t newHandle() { return state().lastHandle += 16; }
+std::string name(const void* handle) {
+  auto it = state().handles.find(key(handle));
+  return it == state().handles.end() ? "" : it->second.name;
+}
+bool isDc(const void* handle) { return is(handle, Kind::Dc); }
+}  // namespace shared
 
 RecordingDc::RecordingDc(int width, int height) : width_(width), height_(height) {
   State& s = state();

@@ -1,7 +1,7 @@
-// C run-time services that behave the same on every build: the target C
-// library's rand, and number text that ignores the process locale (a host may
-// set a locale whose decimal point is a comma; module texts never change with
-// it). Names and signatures are the run time's, in namespace crt.
+// C run-time services that behave the same on every build: number text that
+// ignores the process locale (a host may set a locale whose decimal point is
+// a comma; module texts never change with it). Names and signatures are the
+// run time's, in namespace crt. rand is in wb_rand.h.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +9,6 @@
 #include "wb_api.h"
 
 namespace crt {
-
-// The target C library's generator: values 0..32767, seed 1 until srand, one
-// sequence per thread. Windows builds call the run time's own.
-inline constexpr int RAND_MAX_VALUE = 32767;
-WB_PLATFORM_API int rand();
-WB_PLATFORM_API void srand(unsigned int seed);
 
 // wcstol with the target's 32-bit long: white space, sign, digits of base
 // 2..36 (0 picks 8, 10 or 16 from the prefix). Text beyond the 32-bit range

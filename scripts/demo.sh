@@ -3,6 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_ROOT:-$root/build}
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" release
 cmake --build "$build/release" -j "$(nproc)" --target wbhost_all >/dev/null
 exec "$build/release/bin/wbhost" demo "${@:-$build/demo}"

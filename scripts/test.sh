@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_ROOT:-$root/build}
 "$root/scripts/setup.sh"
 jobs=$(nproc)
-status=0 passed=0 failed=0
+status=0 passed=0 failed=0 skipped=0
 
 run_ctest() { # build dir, extra ctest arguments
   local dir=$1; shift
@@ -29,21 +29,21 @@ done
 echo "== native: test"
 run_ctest "$build/native"
 
-# Some kernels (virtual machines without 32-bit support) cannot start a
-# 32-bit program at all, Wine included: there the 32-bit build is still
-# built and its libraries' exports checked, and the 64-bit Windows build
-# runs the same tests under 64-bit Wine.
+# setup.sh makes 32-bit programs start, natively or emulated; where neither
+# works the 32-bit build's Wine tests are skipped, said again before the total.
 echo "== win32: test"
-if [ -x /usr/lib/wine/wineserver32 ] && /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
+if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
   "$root/scripts/wine-run.sh" 32 --version >/dev/null
   run_ctest "$build/win32"
 else
-  echo "win32: this machine cannot run 32-bit programs; running the tests that need no Wine"
+  echo "win32: this machine cannot start 32-bit programs; running only the tests that need no Wine"
   run_ctest "$build/win32" -LE wine
+  skipped=1
 fi
 echo "== win64: test"
 "$root/scripts/wine-run.sh" 64 --version >/dev/null
 run_ctest "$build/win64"
 
+[ $skipped = 0 ] || echo "win32: the Wine tests of the 32-bit build were skipped (see setup above)"
 echo "total: $passed passed, $failed failed"
 exit $status

@@ -11,9 +11,16 @@ else
   export WINEPREFIX=${WINEPREFIX64:-$root/build/wineprefix64} WINEARCH=win64
   wine=/usr/lib/wine/wine64
 fi
+# The prefix is made once, by whichever run comes first. Its services may
+# idle on after wineboot returns, so the wait for them is bounded.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  "$wine" wineboot -i >/dev/null 2>&1
-  wineserver -w
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      timeout 600 "$wine" wineboot -i >/dev/null 2>&1
+      timeout 60 wineserver -w >/dev/null 2>&1
+    fi
+  ) 9>"$WINEPREFIX.lock"
 fi
 exec "$wine" "$@"

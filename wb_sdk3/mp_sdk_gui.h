@@ -145,9 +145,11 @@ class MpGuiPinBase {
   virtual const void* getRawData() const = 0;
   virtual void* pinHookB() { return nullptr; }
 
-  // initialize with a member function of the module's own class.
-  template <class Gui>
-  void initialize(Gui* gui, int32_t id, void (Gui::*callback)()) {
+  // initialize with a member function of the module's own class or of a
+  // base it shares with other modules.
+  template <class Gui, class Owner>
+    requires std::is_base_of_v<Owner, Gui>
+  void initialize(Gui* gui, int32_t id, void (Owner::*callback)()) {
     initialize(static_cast<MpGuiBase*>(gui), id, static_cast<PinCallback>(callback));
   }
 };

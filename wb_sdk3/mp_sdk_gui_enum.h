@@ -29,6 +29,12 @@ class EnumListIterator {
   int32_t value() const;
   const std::wstring& itemText() const { return itemText_; }
 
+  // The range form's bounds, for callers that must not walk a range of up
+  // to 2^32 items; no item at all when low > high.
+  bool isRange() const { return rangeFlag_; }
+  int32_t lowBound() const { return static_cast<int32_t>(lowBound_); }
+  int32_t highBound() const { return static_cast<int32_t>(highBound_); }
+
  private:
   void nextInList();
 

@@ -17,9 +17,6 @@
 
 namespace clocks {
 
-// Integer the processor gives for a NaN or a value outside int: INT_MIN.
-inline constexpr int kIntegerIndefinite = INT_MIN;
-
 // The helpers need round-to-nearest. A caller that left another mode gets
 // it back when the scope ends; in the usual case nothing is switched.
 class ScopedRoundToNearest {
@@ -39,27 +36,33 @@ class ScopedRoundToNearest {
   int saved_;
 };
 
-// floor(x) as an int; NaN and values outside int give kIntegerIndefinite.
-inline int floorToInt(double x) {
-  double f = std::floor(x);
-  if (!(f >= -2147483648.0 && f <= 2147483647.0))
-    return kIntegerIndefinite;
-  return static_cast<int>(f);
+// A whole number held to int's range; NaN gives INT_MIN, below every count
+// and position the clocks compare it with.
+inline int saturateToInt(double whole) {
+  if (whole >= 2147483647.0)
+    return INT_MAX;
+  if (!(whole > -2147483648.0))
+    return INT_MIN;
+  return static_cast<int>(whole);
 }
 
-// x rounded to the nearest integer, ties to even, as an int; NaN and values
-// outside int give kIntegerIndefinite. Built from exact steps only, so it
-// does not depend on the rounding mode or on a run time's round().
+inline int floorToInt(double x) { return saturateToInt(std::floor(x)); }
+inline int truncToInt(double x) { return saturateToInt(std::trunc(x)); }
+
+// x rounded to the nearest integer, ties to even. Built from exact steps
+// only, so it does not depend on the rounding mode or on a run time's round().
 inline int roundEvenToInt(double x) {
   const double t = std::trunc(x);
   const double frac = std::fabs(x - t);  // exact
   double r = t;
   if (frac > 0.5 || (frac == 0.5 && std::fmod(t, 2.0) != 0.0))
     r = x < 0.0 ? t - 1.0 : t + 1.0;
-  if (!(r >= -2147483648.0 && r <= 2147483647.0))
-    return kIntegerIndefinite;
-  return static_cast<int>(r);
+  return saturateToInt(r);
 }
+
+// Countdowns stop at the ends of int's range (b >= 0).
+inline int countDown(int a, int b) { return a < INT_MIN + b ? INT_MIN : a - b; }
+inline int countUp(int a, int b) { return a > INT_MAX - b ? INT_MAX : a + b; }
 
 inline double nextDown(double x) { return std::nextafter(x, -HUGE_VAL); }
 
@@ -92,6 +95,22 @@ inline double mulDown(double a, double b) {
   split(b, &bh, &bl);
   double err = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
   return err < 0.0 ? nextDown(p) : p;
+}
+
+// x rounded toward minus infinity into a float.
+inline float floatDown(double x) {
+  const float f = static_cast<float>(x);  // nearest
+  return static_cast<double>(f) > x ? std::nextafter(f, -HUGE_VALF) : f;
+}
+
+// Clock periods per beat of a divide setting, in the clock's own precision:
+// d > 0 is d periods a beat, d < 0 one period per -d beats; 0, which no list
+// offers, counts as 1.
+template <typename Real>
+Real periodsPerBeat(int divide) {
+  if (divide > 0)
+    return static_cast<Real>(divide);
+  return divide < 0 ? Real{1} / static_cast<Real>(-divide) : Real{1};
 }
 
 // The divide list both clocks offer: d > 0 is d clock periods per beat,

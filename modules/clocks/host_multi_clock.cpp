@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "clock_library.h"
@@ -44,22 +45,15 @@ constexpr double kStepBias = 5e-15;
 constexpr double kJitterThreshold = 0.015;
 constexpr int kJitterRuns = 4;
 constexpr double kPulseLateness = 0.05;  // of a period
+// The tempo cache's value that no tempo equals, forcing the next report.
+constexpr double kResendTempo = -1.0;
 
-// Shared by the library's objects, set at open.
-double g_beatUnit = 1.0 / (60.0 * 44100.0);  // beats per sample at 1 BPM
-int g_halfSecond = 22050;
 // Where the plug-in host may write its answer to the latency call.
 int32_t g_spareWord = 0;
 
-int truncToInt(double x) {
-  if (!(x > -2147483649.0 && x < 2147483648.0))
-    return kIntegerIndefinite;
-  return static_cast<int>(x);
-}
-
-float rateOf(int16_t divide) {
-  return divide > 0 ? static_cast<float>(divide) : 1.0f / -static_cast<float>(divide);
-}
+// A tempo that is not a positive number counts as none: 120 BPM from the host,
+// 0 BPM (the count holds) in the manual modes.
+bool isTempo(double bpm) { return bpm > 0.0 && bpm <= std::numeric_limits<double>::max(); }
 
 const char* clockPinName(int clock, int field) {
   static const auto names = [] {
@@ -130,8 +124,8 @@ class HostMultiClockModule : public WBModule_base {
     m_tickWindow = static_cast<int>(std::min<int64_t>(int64_t{latencySamples} + m_blockSize, INT_MAX));
 
     const float sampleRate = getSampleRate();
-    g_beatUnit = 1.0 / (60.0 * static_cast<double>(sampleRate));
-    g_halfSecond = truncToInt(sampleRate * 0.5);
+    m_beatUnit = 1.0 / (60.0 * static_cast<double>(sampleRate));
+    m_halfSecond = truncToInt(sampleRate * 0.5);
     for (ClockState& c : m_clocks)
       c.holdCountdown = m_blockSize;
     m_tempoHold = m_blockSize;
@@ -148,8 +142,8 @@ class HostMultiClockModule : public WBModule_base {
       c.pulseCountdown = 0;
     }
     m_tempoOutValue = 12.0f;
-    m_tempoCache = 12.0;
-    m_beatsPerSample = 120.0 * g_beatUnit;
+    m_tempoCache = kResendTempo;  // no tempo equals it: the first one is reported
+    m_beatsPerSample = 120.0 * m_beatUnit;
     m_denominator = 4;
     m_sampleClock = SampleClock();
 
@@ -194,7 +188,7 @@ class HostMultiClockModule : public WBModule_base {
         m_barOffsetBeats = static_cast<float>(m_barOffset * 4);
         return;
       case kTimeSignaturePin:
-        m_tempoCache = -1.0;
+        m_tempoCache = kResendTempo;
         if (m_timeSignature == kSignatureOff)
           m_denominator = 4;
         return;
@@ -252,6 +246,10 @@ class HostMultiClockModule : public WBModule_base {
     if (m_runState == -1)
       m_runState = 1;
     bool relocate = false;
+    // Looked at in every run, so the guard ends for good before the clock
+    // can wrap around to it.
+    if (m_guardActive && static_cast<int32_t>(m_guardClock - c0) < 0)
+      m_guardActive = false;
 
     if (m_syncMode <= kImmStart) {
       if (!followHost(c0, n, &relocate))
@@ -324,9 +322,9 @@ class HostMultiClockModule : public WBModule_base {
       c.rate = kIdleRate;
       return;
     }
-    c.rate = rateOf(c.divide);
+    c.rate = periodsPerBeat<float>(c.divide);
     c.lastIndex = INT_MAX;
-    c.pulseCountdown = m_blockSize + 1;
+    c.pulseCountdown = countUp(m_blockSize, 1);
   }
 
   void chooseRoutine() {
@@ -360,7 +358,7 @@ class HostMultiClockModule : public WBModule_base {
 
   void takeDenominator(int32_t denominator) {
     if (denominator != m_denominator)
-      m_tempoCache = -1.0;
+      m_tempoCache = kResendTempo;
     m_denominator = denominator;
     m_denFactor = static_cast<float>(denominator * 0.25);
   }
@@ -388,7 +386,7 @@ class HostMultiClockModule : public WBModule_base {
       return false;
     Transport t{info->songPosition, info->tempo, info->numerator, info->denominator, info->flags};
     m_hostPpq = t.songPosition;
-    if (t.tempo == 0.0)
+    if (!isTempo(t.tempo))
       t.tempo = 120.0;
     if (t.numerator == 0)
       t.numerator = 4;
@@ -398,10 +396,10 @@ class HostMultiClockModule : public WBModule_base {
 
     double thr;
     if (signatureSupport()) {
-      m_beatsPerSample = g_beatUnit * t.tempo * m_denFactor;
+      m_beatsPerSample = m_beatUnit * t.tempo * m_denFactor;
       thr = kJitterThreshold * m_denFactor;
     } else {
-      m_beatsPerSample = g_beatUnit * t.tempo;
+      m_beatsPerSample = m_beatUnit * t.tempo;
       thr = kJitterThreshold;
     }
     double ppq = ownPosition(t.songPosition, t);
@@ -411,10 +409,11 @@ class HostMultiClockModule : public WBModule_base {
       m_playValue = playValue;
       if (playValue == 1.0f) {
         for (ClockState& c : m_clocks)
-          c.pulseCountdown = n + 1;
+          c.pulseCountdown = countUp(n, 1);
         m_jitterCount = 0;
         m_locked = 0;
-        m_guardClock = c0 + static_cast<uint32_t>(g_halfSecond);
+        m_guardClock = c0 + static_cast<uint32_t>(m_halfSecond);
+        m_guardActive = true;
         if (m_syncMode == kImmStart) {
           m_startBeat = roundEvenToInt(m_hostPpq);
           m_runState = -1;
@@ -425,7 +424,9 @@ class HostMultiClockModule : public WBModule_base {
         } else {
           m_startBeat = floorToInt(m_hostPpq);
           m_runState = 0;
-          if (m_startBeat != kIntegerIndefinite && m_hostPpq - m_startBeat < 1e-12) {
+          // Below 0 only where the floor was held at the bottom of int.
+          const double pastBeat = m_hostPpq - m_startBeat;
+          if (pastBeat >= 0.0 && pastBeat < 1e-12) {
             // Starting on a beat: wait as if half a sample before it, so the
             // beat itself counts as the boundary.
             ppq = ownPosition(m_startBeat, t);
@@ -460,7 +461,7 @@ class HostMultiClockModule : public WBModule_base {
         if (d <= 0.0) {
           m_jitterCount = 0;
           follow = true;
-        } else if (m_guardClock >= c0) {
+        } else if (m_guardActive) {
           follow = true;
         } else if (d > thr) {
           if (m_syncMode == kHostPos) {
@@ -468,7 +469,7 @@ class HostMultiClockModule : public WBModule_base {
             follow = true;
           } else {
             m_locked = -1;
-            m_tempoCache = -1.0;
+            m_tempoCache = kResendTempo;
           }
         } else if (++m_jitterCount > kJitterRuns) {
           m_jitterCount = 0;
@@ -508,10 +509,12 @@ class HostMultiClockModule : public WBModule_base {
         reportPlayChange(c0);
       }
     }
-    const double bpm = (m_manualTempo ? m_manualTempo[bufferOffset] : 0.0f) * 10.0;
+    double bpm = (m_manualTempo ? m_manualTempo[bufferOffset] : 0.0f) * 10.0;
+    if (!isTempo(bpm))
+      bpm = 0.0;  // the count holds
     // Here ON:b scales the tempo output too.
     const double factor = signatureSupport() ? m_denFactor : 1.0;
-    m_beatsPerSample = g_beatUnit * bpm * factor + kStepBias;
+    m_beatsPerSample = m_beatUnit * bpm * factor + kStepBias;
     if (bpm != m_tempoCache) {
       m_tempoCache = bpm;
       m_tempoOutValue = static_cast<float>(bpm * 0.1 * factor);
@@ -524,7 +527,7 @@ class HostMultiClockModule : public WBModule_base {
 
   void runClock(ClockState& c, int bufferOffset, int n, uint32_t c0, double p0, double step, bool relocate) {
     float* out = c.output ? c.output + bufferOffset : nullptr;
-    c.pulseCountdown -= n;
+    c.pulseCountdown = countDown(c.pulseCountdown, n);
     const int idxEnd = floorToInt(mulDown(m_position, c.rate));
     if (idxEnd == c.lastIndex && !relocate) {
       // Unchanged: written while the hold lasts, then left to the host.
@@ -545,7 +548,7 @@ class HostMultiClockModule : public WBModule_base {
         if (idx != c.lastIndex) {
           c.lastIndex = idx;
           if (idx >= 0) {
-            c.heldValue = static_cast<float>((idx & c.wrapMask) * 0.1);
+            c.heldValue = floatDown(mulDown(idx & c.wrapMask, 0.1));
             report(c.pin, clock);
           }
         }
@@ -610,6 +613,9 @@ class HostMultiClockModule : public WBModule_base {
   int m_locked = 0;
   int m_jitterCount = 0;
   uint32_t m_guardClock = 0;
+  bool m_guardActive = false;  // m_guardClock lies ahead
+  double m_beatUnit = 0.0;     // beats per sample at 1 BPM
+  int m_halfSecond = 0;
   int m_tickWindow = 0;
   int m_tempoHold = 0;
   int m_playHold = 0;

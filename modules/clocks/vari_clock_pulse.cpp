@@ -10,11 +10,6 @@
 namespace clocks {
 namespace {
 
-// Read at open; one for the library.
-float g_sampleRate = 44100.0f;
-
-constexpr uint32_t kNoClock = 0xFFFFFFFFu;
-
 enum : int {
   kTransportPin = 0,
   kTempoPin = 1,
@@ -27,7 +22,7 @@ enum : int {
 
 // First low sample after a pulse of `length` samples starting at `now`. The
 // length is truncated toward zero and a pulse has at least one high sample,
-// which is also all a NaN or negative length (a negative tempo or divide)
+// which is also all a NaN or negative length (a negative tempo)
 // gives. An endless one (tempo 0) is capped at 2^31 - 1 samples, so its end
 // still lies ahead of the clock and the output stays high until the next
 // trigger or cut.
@@ -59,9 +54,9 @@ class VariClockPulseModule : public WBModule_base {
     WBModule_base::open();
     m_blockSize = getBlockSize();
     m_countdown = m_blockSize;
-    g_sampleRate = getSampleRate();
+    m_sampleRate = getSampleRate();
     m_level = 0.0f;
-    m_pulseEnd = kNoClock;
+    m_endPending = false;
     m_pulsePin = getPin(kPulsePin);
     setProcessFunction(WB_PROCESS(VariClockPulseModule::processPulse));
     m_widthPin = getPin(kWidthPin);
@@ -74,31 +69,33 @@ class VariClockPulseModule : public WBModule_base {
     switch (pin->m_index) {
       case kTransportPin:
         if (m_level == 0.0f) {
-          m_transportCutClock = kNoClock;
+          m_cutPending = false;
           return;
         }
         if (pin->getValue() > 0.0f) {
-          m_pulseEnd = kNoClock;
+          m_endPending = false;
           m_level = 0.0f;
           m_countdown = m_blockSize;
+          m_cutPending = true;
           m_transportCutClock = now;
           report(now);
           m_retrigger = 0;
         }
         return;
       case kDividePin:
-        m_divRate = m_divide > 0 ? static_cast<double>(m_divide) : 1.0 / -static_cast<double>(m_divide);
+        m_divRate = periodsPerBeat<double>(m_divide);
         return;
       case kClockPin:
-        if (pin->getValue() > 0.0f)
+        if (m_activeOn && pin->getValue() > 0.0f)
           trigger(now);
         return;
       case kActivePin:
-        if (m_active == 0) {
+        m_activeOn = m_active != 0;
+        if (!m_activeOn) {
           m_countdown = m_blockSize;
           setProcessFunction(WB_PROCESS(VariClockPulseModule::processStatic));
           m_level = 0.0f;
-          m_pulseEnd = kNoClock;
+          m_endPending = false;
         } else {
           setProcessFunction(WB_PROCESS(VariClockPulseModule::processPulse));
         }
@@ -111,29 +108,31 @@ class VariClockPulseModule : public WBModule_base {
   void processPulse(int bufferOffset, int n) {
     const uint32_t now = SampleClock();
     float* out = m_out ? m_out + bufferOffset : nullptr;
-    const uint32_t count = n > 0 ? static_cast<uint32_t>(n) : 0u;
-    if (m_pulseEnd < now + count) {
+    const int count = n > 0 ? n : 0;
+    // Clocks compared by their signed distance, so the 32-bit sample clock
+    // may wrap inside a pulse.
+    const int32_t endIn = static_cast<int32_t>(m_pulseEnd - now);
+    if (m_endPending && endIn < count) {
       // An end that already passed (while the static routine ran) ends now.
-      uint32_t endAt = m_pulseEnd;
-      uint32_t highSamples = m_pulseEnd - now;
-      if (highSamples > count) {
-        endAt = now;
-        highSamples = 0;
-      }
-      report(endAt);
+      const int highSamples = endIn > 0 ? endIn : 0;
+      const uint32_t endAt = now + static_cast<uint32_t>(highSamples);
       const bool lowFirst = m_retrigger != 0;
-      if (lowFirst) {
-        m_retrigger = 0;
+      m_retrigger = 0;
+      // Reports in sample order: the low first sample's rise at now + 1
+      // comes before an end after it.
+      if (lowFirst && highSamples >= 1)
         report(now + 1);
-      }
+      report(endAt);
+      if (lowFirst && highSamples < 1)
+        report(now + 1);
       if (out) {
-        for (uint32_t i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i)
           out[i] = i < highSamples ? m_level : 0.0f;
         if (lowFirst && count > 0)
           out[0] = 0.0f;
       }
       m_level = 0.0f;
-      m_pulseEnd = kNoClock;
+      m_endPending = false;
       m_countdown = m_blockSize;
       return;
     }
@@ -148,7 +147,7 @@ class VariClockPulseModule : public WBModule_base {
       report(now + 1);
     }
     if (out) {
-      for (uint32_t i = 0; i < count; ++i)
+      for (int i = 0; i < count; ++i)
         out[i] = m_level;
       if (lowFirst && count > 0)
         out[0] = 0.0f;
@@ -181,7 +180,7 @@ class VariClockPulseModule : public WBModule_base {
       m_retrigger = -1;
       m_countdown += 1;
     }
-    if (now == m_transportCutClock) {
+    if (m_cutPending && now == m_transportCutClock) {
       m_retrigger = -1;
       m_countdown += 1;
     }
@@ -190,8 +189,9 @@ class VariClockPulseModule : public WBModule_base {
     const double width = (m_widthPin ? m_widthPin->getValue() : 0.0f) * 0.1;
     const float tempo = m_tempoInPin ? m_tempoInPin->getValue() : 0.0f;
     // Seconds per beat x beats per period x share of the period x rate.
-    const float length = static_cast<float>(6.0 / tempo / m_divRate * width * g_sampleRate);
+    const float length = static_cast<float>(6.0 / tempo / m_divRate * width * m_sampleRate);
     m_pulseEnd = pulseEndClock(now, length);
+    m_endPending = true;
   }
 
   float* m_transport = nullptr;
@@ -203,9 +203,14 @@ class VariClockPulseModule : public WBModule_base {
   int16_t m_active = 0;
 
   float m_level = 0.0f;
-  double m_divRate = 0.0;
+  double m_divRate = 1.0;  // until the divide is reported
+  // Every clock value is a real sample, so "none" is a flag of its own.
   uint32_t m_pulseEnd = 0;
+  bool m_endPending = false;
   uint32_t m_transportCutClock = 0;
+  bool m_cutPending = false;
+  bool m_activeOn = true;  // as reported; the pulse routine runs until then
+  float m_sampleRate = 44100.0f;
   int m_retrigger = 0;
   int m_countdown = 0;
   int m_blockSize = 0;

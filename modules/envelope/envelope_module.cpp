@@ -286,6 +286,7 @@ void MultiStageEnvelopeModule::open() {
   m_pickUpGuard = false;
   m_clock = 0;
   m_clockFresh = false;
+  m_lastOut = 0.0f;
   m_lastStatus = PIN_STATUS_CHANGED;
   m_levelScalerStatus = PIN_STATUS_CHANGED;
   m_startLevel = 0.5f;
@@ -305,6 +306,10 @@ void MultiStageEnvelopeModule::decodeShapeStore() {
   ShapeStore s;
   if (!decodeStageData(m_storeText, &s))
     return;
+  const int running = m_stage;
+  auto differs = [](float a, float b) { return std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b); };
+  const bool runningChanged = running < kFinished && (differs(s.levels[running], m_levels[running]) ||
+                                                      differs(s.times[running], m_times[running]));
   m_sustainStage = s.sustainStage;
   m_repeatStage = s.repeatStage;
   m_startLevel = s.startLevel;
@@ -314,6 +319,12 @@ void MultiStageEnvelopeModule::decodeShapeStore() {
     m_shapes[k] = s.shapes[k];
   }
   m_activeStages = s.activeStages;
+  // An edit notified before this data arrived found the old data: apply it
+  // now. (Notified after, it already was.)
+  const uint64_t edits = m_pendingEdits;
+  m_pendingEdits = 0;
+  if (runningChanged && ((edits >> running) & 3) != 0)
+    recomputeRunningSegment();
 }
 
 void MultiStageEnvelopeModule::recomputeTotalSamples() {
@@ -380,8 +391,7 @@ void MultiStageEnvelopeModule::onPinStatusChange(WBPin* pin) {
       m_activeEffective = m_active;
       if (m_activeEffective == 0) {
         setProcessFunction(WB_PROCESS(MultiStageEnvelopeModule::processSilent));
-        if (m_outPin)
-          m_outPin->transmitStatus(m_clock, PIN_STATUS_CHANGED);
+        sendStatus(PIN_STATUS_CHANGED);
       }
       break;
     default: break;
@@ -435,18 +445,17 @@ void MultiStageEnvelopeModule::recomputeRunningSegment() {
 
 void MultiStageEnvelopeModule::onGuiNotify(int32_t value, int32_t, void*) {
   m_sleepCountdown = m_openBlockSize;
+  if (value < -1 || value >= kSlotCount)
+    return;  // names no stage that can run
   for (WBModule_base* clone = firstClone(); clone; clone = clone->nextClone()) {
     auto* other = static_cast<MultiStageEnvelopeModule*>(clone);
-    if ((other->m_stage == value || other->m_stage == value + 1) && other->m_stage < kFinished)
+    other->m_pendingEdits |= uint64_t{1} << (value + 1);
+    if ((other->m_stage == value || other->m_stage - 1 == value) && other->m_stage < kFinished)
       other->recomputeRunningSegment();
   }
 }
 
 // ---- Engine -------------------------------------------------------------------
-
-float MultiStageEnvelopeModule::sampleBefore(int position) const {
-  return position >= 1 ? m_envOut[position - 1] : m_envOut[m_openBlockSize - 1];
-}
 
 void MultiStageEnvelopeModule::startStage(int stage, bool atLeastOneSample) {
   int n = roundToInt(static_cast<long double>(m_times[stage]) * m_timeScale);
@@ -460,13 +469,13 @@ void MultiStageEnvelopeModule::startStage(int stage, bool atLeastOneSample) {
   m_latchedLevel = m_levelScalerValue;
 }
 
-void MultiStageEnvelopeModule::restartAt(int position) {
+void MultiStageEnvelopeModule::restart() {
   m_stage = 0;
   if (m_retriggerMode == 0 || m_pickUpGuard) {
     m_pickUpGuard = false;
     m_segStart = m_startLevel * m_levelScalerValue;
   } else {
-    m_segStart = sampleBefore(position);
+    m_segStart = m_lastOut;
   }
   startStage(0);
 }
@@ -483,9 +492,9 @@ void MultiStageEnvelopeModule::repeatFrom(int sustain) {
   startStage(w, true);
 }
 
-void MultiStageEnvelopeModule::sustainJump(int position) {
+void MultiStageEnvelopeModule::sustainJump() {
   m_stage = m_sustainStage;
-  m_segStart = sampleBefore(position);
+  m_segStart = m_lastOut;
   startStage(m_sustainStage);
 }
 
@@ -503,6 +512,15 @@ void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrame
   m_holdEdgeGate = m_gate;
   const bool high = g > 0.0f;
 
+  // Set by a restart and cleared by the next sample written. Stage data whose
+  // active stages all last no sample would otherwise finish and restart
+  // forever within this call; such a restart ends at the end value instead.
+  bool restartedEmpty = false;
+  auto restartNow = [&] {
+    restart();
+    restartedEmpty = true;
+  };
+
   int pos = bufferOffset;
   const int end = bufferOffset + sampleFrames;
   while (pos < end) {
@@ -514,11 +532,12 @@ void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrame
 
     if (s >= kFinished) {
       bool outputEnd = false;
-      if (high && m_totalSamples != 0) {
-        if (v != -1 || m_triggerArmed) {
+      const bool restarts = v != -1 || m_triggerArmed;
+      if (high && m_totalSamples != 0 && !(restarts && restartedEmpty)) {
+        if (restarts) {
           m_triggerArmed = false;
           e = -1;
-          restartAt(pos);
+          restartNow();
         } else if (w != -1) {
           e = -1;
           repeatFrom(kSlotCount);
@@ -535,6 +554,7 @@ void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrame
           sendStatus(PIN_STATUS_CHANGED);
         for (int i = pos; i < end; ++i)
           m_envOut[i] = m_endValue;
+        m_lastOut = m_endValue;
         m_clock += static_cast<uint32_t>(run);
         if (!m_gateStreams)
           countDownToSleep(run);
@@ -547,14 +567,14 @@ void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrame
         } else if (m_triggerArmed) {
           m_triggerArmed = false;
           e = -1;
-          restartAt(pos);
+          restartNow();
         }
       } else if (!high) {
-        sustainJump(pos);
+        sustainJump();
       }
     } else if (s == v && m_phase == 0.0f) {
       if (!high) {
-        sustainJump(pos);
+        sustainJump();
       } else if (w != -1) {
         e = -1;
         repeatFrom(v);
@@ -569,6 +589,7 @@ void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrame
         const float level = m_levels[v - 1];
         for (int i = pos; i < end; ++i)
           m_envOut[i] = level * m_levelScalerIn[i];
+        m_lastOut = m_envOut[end - 1];
         m_clock += static_cast<uint32_t>(run);
         m_latchedLevel = m_levelScalerIn[end - 1];
         return;
@@ -576,7 +597,7 @@ void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrame
     } else if (high) {
       m_triggerArmed = true;
       e = -1;
-      restartAt(pos);
+      restartNow();
     }
 
     // Span of the segment; a segment under way keeps its own.
@@ -601,6 +622,10 @@ void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrame
 
     const int written =
         kRunners[shape](m_envOut + pos, run, m_segStart, m_span, m_increment, &m_phase, &m_samplesLeft);
+    if (written > 0) {
+      m_lastOut = m_envOut[pos + written - 1];
+      restartedEmpty = false;
+    }
     m_clock += static_cast<uint32_t>(written);
     pos += written;
     if (pos == end)
@@ -645,6 +670,8 @@ void MultiStageEnvelopeModule::processSilent(int bufferOffset, int sampleFrames)
   countDownToSleep(sampleFrames);
   for (int i = 0; i < sampleFrames; ++i)
     m_envOut[bufferOffset + i] = 0.0f;
+  if (sampleFrames > 0)
+    m_lastOut = 0.0f;
 }
 
 void MultiStageEnvelopeModule::fillModuleProperties(WBModuleProperties* properties) {

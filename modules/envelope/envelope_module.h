@@ -45,15 +45,14 @@ class MultiStageEnvelopeModule : public WBModule_base {
   static constexpr int kFinished = 32;
   static constexpr int kIdle = 33;
 
-  void restartAt(int position);
+  void restart();
   void repeatFrom(int sustain);
-  void sustainJump(int position);
+  void sustainJump();
   void startStage(int stage, bool atLeastOneSample = false);
   void recomputeTotalSamples();
   void recomputeRunningSegment();
   void sendStatus(int32_t status);
   void countDownToSleep(int samples);
-  float sampleBefore(int position) const;
   void idle();
 
   // Pin members (the host writes them).
@@ -106,6 +105,12 @@ class MultiStageEnvelopeModule : public WBModule_base {
   WBPin* m_outPin = nullptr;
   WBProcessFunction m_innerProcess;
   int m_openBlockSize = 1;
+  // The last output sample written: where a PickUp restart or a sustain jump
+  // goes on from (the host's buffer may since have been cleared or swapped).
+  float m_lastOut = 0.0f;
+  // Editor notifications not yet followed by stage data: bit k + 1 for a
+  // change of stage k (-1, the start level, to 31). The decode applies them.
+  uint64_t m_pendingEdits = 0;
 };
 
 }  // namespace envelope

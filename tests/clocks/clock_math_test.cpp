@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "clock_math.h"
@@ -34,6 +35,20 @@ TEST(ClockMath, DownwardSumsAndProductsMatchTheProcessor) {
   }
 }
 
+TEST(ClockMath, DownwardFloatsMatchTheProcessor) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> value(-1e5, 1e5);
+  for (int i = 0; i < 20000; ++i) {
+    volatile double x = value(random);
+    std::fesetround(FE_DOWNWARD);
+    volatile float processor = static_cast<float>(x);
+    std::fesetround(FE_TONEAREST);
+    ASSERT_EQ(processor, floatDown(x)) << x;
+  }
+  EXPECT_EQ(std::numeric_limits<float>::max(), floatDown(1e300));
+  EXPECT_TRUE(std::isnan(floatDown(NAN)));
+}
+
 TEST(ClockMath, DownwardResultsWhereNearestRoundsUp) {
   EXPECT_EQ(0.30000000000000004, 0.1 * 3.0);
   EXPECT_EQ(0.3, mulDown(0.1, 3.0));
@@ -50,10 +65,13 @@ TEST(ClockMath, IntegerConversions) {
   const Case cases[] = {
       {2.5, 2, 2},     {3.5, 3, 4},      {-2.5, -3, -2},   {-0.5, -1, 0},
       {0.49999999999999994, 0, 0},       {-3.7, -4, -4},   {2147483647.0, INT_MAX, INT_MAX},
-      {2147483648.0, INT_MIN, INT_MIN},  {-2147483648.0, INT_MIN, INT_MIN},
-      {-2147483649.5, INT_MIN, INT_MIN}, {NAN, INT_MIN, INT_MIN},
-      {INFINITY, INT_MIN, INT_MIN},      {1.5, 1, 2},      {-1.5, -2, -2},
-      {4503599627370497.0, INT_MIN, INT_MIN},
+      // Outside int's range the result is held at its ends; NaN counts as
+      // below every count.
+      {2147483648.0, INT_MAX, INT_MAX},  {2147483647.5, INT_MAX, INT_MAX},
+      {-2147483648.0, INT_MIN, INT_MIN}, {-2147483649.5, INT_MIN, INT_MIN},
+      {NAN, INT_MIN, INT_MIN},           {INFINITY, INT_MAX, INT_MAX},
+      {-INFINITY, INT_MIN, INT_MIN},     {1.5, 1, 2},      {-1.5, -2, -2},
+      {4503599627370497.0, INT_MAX, INT_MAX},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.floor, floorToInt(c.x)) << c.x;

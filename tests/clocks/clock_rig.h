@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,17 @@ inline host::Signal signal(const std::string& text, int rate = 48000) {
   host::Signal s;
   std::string error;
   EXPECT_TRUE(host::Signal::parse(text, rate, &s, &error)) << text << ": " << error;
+  return s;
+}
+
+// A streaming input of the given samples (any values, NaN included), read
+// from a WAV file written for the purpose.
+inline host::Signal samples(const std::vector<float>& values, int rate = 48000) {
+  const std::string path = (std::filesystem::temp_directory_path() / "clock_test_samples.wav").string();
+  std::string error;
+  EXPECT_TRUE(host::writeWav(path, values, rate, &error)) << error;
+  host::Signal s = signal("wav:" + path, rate);
+  std::filesystem::remove(path);
   return s;
 }
 
@@ -58,13 +70,13 @@ class ClockFixture : public ::testing::Test {
     ASSERT_TRUE(lib_.open(path_, &error)) << error;
     fresh();
   }
-  // A new object at 48 kHz in place of the last one.
-  void fresh() {
+  // A new object (at 48 kHz unless given) in place of the last one.
+  void fresh(float rate = 48000.0f) {
     dsp_.reset();
     dsp_ = std::make_unique<host::Gen2Dsp>(lib_);
     std::string error;
     ASSERT_TRUE(dsp_->create(&error)) << error;
-    dsp_->setSampleRate(48000.0f);
+    dsp_->setSampleRate(rate);
   }
   void TearDown() override {
     if (dsp_)

@@ -1,11 +1,16 @@
 // HostMultiClock through its exports: clocks against the host's transport and
 // a manual tempo, starts, relocation, tempo and play status outputs, reset
 // sync and the routine switches. At 48 kHz and 120 BPM a beat is 24000
-// samples.
+// samples, at 44.1 kHz 22050. Positions and outputs that the downward
+// rounding decides come from expected_values.py.
 #include <algorithm>
+#include <bit>
 #include <cfenv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "clock_rig.h"
 
@@ -41,6 +46,21 @@ std::vector<int> pulsesIn(const std::vector<float>& samples) {
   return out;
 }
 
+// The Number output of a count: count x 0.1 rounded down into the float,
+// one unit in the last place below the nearest float for most counts.
+uint32_t numberBits(int count) {
+  static const uint32_t kTenths[] = {0x00000000, 0x3DCCCCCC, 0x3E4CCCCC, 0x3E999999, 0x3ECCCCCC,
+                                     0x3F000000, 0x3F199999, 0x3F333333, 0x3F4CCCCC, 0x3F666666};
+  switch (count) {
+    case 128: return 0x414CCCCC;
+    case 129: return 0x414E6666;
+    case INT_MAX: return 0x4D4CCCCC;
+    default: return kTenths[count];
+  }
+}
+
+uint32_t bitsOf(float v) { return std::bit_cast<uint32_t>(v); }
+
 std::vector<int> firstOf(std::vector<int> v, size_t n) {
   v.resize(std::min(v.size(), n));
   return v;
@@ -59,13 +79,14 @@ class HostClock : public ClockFixture {
   HostClock() : ClockFixture("HostMultiClock.dll") {}
 
   // Before open: clock k active and wired.
-  void useClock(int k, int divide, int signalType = 0, int wrap = 0) {
-    dsp_->setInt(divideOf(k), divide);
-    dsp_->setInt(signalTypeOf(k), signalType);
-    dsp_->setInt(wrapOf(k), wrap);
-    dsp_->setInt(activeOf(k), 1);
-    dsp_->setConnected(outputOf(k), true);
+  static void useClock(host::Gen2Dsp& dsp, int k, int divide, int signalType = 0, int wrap = 0) {
+    dsp.setInt(divideOf(k), divide);
+    dsp.setInt(signalTypeOf(k), signalType);
+    dsp.setInt(wrapOf(k), wrap);
+    dsp.setInt(activeOf(k), 1);
+    dsp.setConnected(outputOf(k), true);
   }
+  void useClock(int k, int divide, int signalType = 0, int wrap = 0) { useClock(*dsp_, k, divide, signalType, wrap); }
   std::vector<int> pulses(int k) const { return pulsesIn(dsp_->recorded(outputOf(k))); }
   std::vector<uint32_t> reports(int pin) const { return reportClocks(*dsp_, pin); }
 };
@@ -147,6 +168,7 @@ TEST_F(HostClock, PulsesFollowTheDivideAndOnlyWiredActiveClocksRun) {
   dsp_->setConnected(outputOf(5), false);  // active, not wired
   useClock(6, 4);
   dsp_->setInt(activeOf(6), 0);  // wired, not active
+  useClock(7, 0);                // 0 counts as 1
   dsp_->open();
   dsp_->run(100000);
   EXPECT_EQ((std::vector<int>{6000, 12000, 18000, 24000}), firstOf(pulses(1), 4));
@@ -158,6 +180,7 @@ TEST_F(HostClock, PulsesFollowTheDivideAndOnlyWiredActiveClocksRun) {
   EXPECT_EQ((std::vector<int>{8000, 16000, 24000}), firstOf(pulses(4), 3));
   EXPECT_TRUE(pulses(5).empty());
   EXPECT_TRUE(pulses(6).empty());
+  EXPECT_EQ((std::vector<int>{24000, 48000, 72000, 96000}), pulses(7));
   // A pulse is a change at its sample and a change back at the next.
   EXPECT_EQ((std::vector<uint32_t>{96000, 96001}), reports(outputOf(2)));
 }
@@ -207,9 +230,9 @@ TEST_F(HostClock, BarStartOffsetShiftsTheCount) {
     dsp_->open();
     dsp_->run(c.beatSamples + 1);
     const auto& out = dsp_->recorded(outputOf(1));
-    EXPECT_EQ(static_cast<float>(c.count * 0.1), out[0]);
-    EXPECT_EQ(static_cast<float>(c.count * 0.1), out[c.beatSamples - 1]);
-    EXPECT_EQ(static_cast<float>((c.count + 1) * 0.1), out[c.beatSamples]);
+    EXPECT_EQ(numberBits(c.count), bitsOf(out[0]));
+    EXPECT_EQ(numberBits(c.count), bitsOf(out[c.beatSamples - 1]));
+    EXPECT_EQ(numberBits(c.count + 1), bitsOf(out[c.beatSamples]));
   }
 }
 
@@ -224,20 +247,18 @@ TEST_F(HostClock, NumberModeCountsWrapped) {
   const auto& one = dsp_->recorded(outputOf(1));
   const auto& two = dsp_->recorded(outputOf(2));
   const auto& three = dsp_->recorded(outputOf(3));
-  const float expectOne[] = {0.0f, 0.1f, 0.2f, 0.3f, 0.0f, 0.1f, 0.2f};
-  const float expectTwo[] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
   for (int beat = 0; beat <= 6; ++beat) {
     SCOPED_TRACE(beat);
     const int at = beat * 24000;
-    EXPECT_EQ(expectOne[beat], one[at]);
-    EXPECT_EQ(expectTwo[beat], two[at]);
+    EXPECT_EQ(numberBits(beat & 3), bitsOf(one[at]));
+    EXPECT_EQ(numberBits(beat), bitsOf(two[at]));
     if (beat > 0) {
-      EXPECT_EQ(expectOne[beat - 1], one[at - 1]);  // the step is at the period's first sample
+      EXPECT_EQ(numberBits((beat - 1) & 3), bitsOf(one[at - 1]));  // the step is at the period's first sample
     }
     // Two periods a beat, wrapped at 8: 2 x beat and the half-beat after it.
-    EXPECT_EQ(static_cast<float>(((2 * beat) & 7) * 0.1), three[at]);
+    EXPECT_EQ(numberBits((2 * beat) & 7), bitsOf(three[at]));
     if (beat < 6) {
-      EXPECT_EQ(static_cast<float>(((2 * beat + 1) & 7) * 0.1), three[at + 12000]);
+      EXPECT_EQ(numberBits((2 * beat + 1) & 7), bitsOf(three[at + 12000]));
     }
   }
 }
@@ -340,11 +361,205 @@ TEST_F(HostClock, SmallLeadIsKeptForFourRunsThenCorrected) {
   dsp_->setTransport(playingAt(48200.0 / 24000.0 + nudge - 0.01));
   dsp_->run(600);
   const auto& out = dsp_->recorded(outputOf(1));
-  const float c128 = static_cast<float>(128 * 0.1), c129 = static_cast<float>(129 * 0.1);
-  const std::pair<int, float> expected[] = {{48374, c128}, {48375, c129}, {48455, c129},
-                                            {48456, c128}, {48614, c128}, {48615, c129}};
-  for (const auto& [at, value] : expected)
-    EXPECT_EQ(value, out[at]) << at;
+  const std::pair<int, int> expected[] = {{48374, 128}, {48375, 129}, {48455, 129},
+                                          {48456, 128}, {48614, 128}, {48615, 129}};
+  for (const auto& [at, count] : expected)
+    EXPECT_EQ(numberBits(count), bitsOf(out[at])) << at;
+}
+
+TEST_F(HostClock, PulsePositionsAt44100) {
+  // 22050 samples a beat: Divide 4 boundaries fall on half samples, so its
+  // pulses come at the next whole sample; the others fall on whole samples.
+  struct Row {
+    int divide;
+    std::vector<int> first;
+    size_t count;
+    int last;
+  };
+  struct Case {
+    bool playing;  // Host Tempo from song position 0; else the transport stops
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {
+      {false,
+       {{4, {5513, 11025, 16538, 22050, 27563}, 18, 99225},
+        {3, {7350, 14700, 22050}, 13, 95550},
+        {7, {3150, 6300, 9450}, 31, 97650},
+        {64, {345, 690, 1034, 1379, 1723}, 290, 99915},
+        {-3, {66150}, 1, 66150}}},
+      {true,
+       {{4, {0, 5513, 11025, 16538, 22050}, 19, 99225},
+        {3, {0, 7350, 14700, 22050}, 14, 95550},
+        {7, {0, 3150, 6300}, 32, 97650},
+        {64, {0, 345, 690, 1034}, 291, 99915},
+        {-3, {0, 66150}, 2, 66150}}},
+  };
+  for (const Case& c : cases) {
+    fresh(44100.0f);
+    Gen2Transport t;
+    t.playing = c.playing;
+    dsp_->setTransport(t);
+    for (size_t k = 0; k < c.rows.size(); ++k)
+      useClock(static_cast<int>(k) + 1, c.rows[k].divide);
+    dsp_->open();
+    dsp_->run(100000);
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      const Row& r = c.rows[k];
+      SCOPED_TRACE(testing::Message() << (c.playing ? "playing" : "stopped") << ", divide " << r.divide);
+      const std::vector<int> p = pulses(static_cast<int>(k) + 1);
+      EXPECT_EQ(r.first, firstOf(p, r.first.size()));
+      EXPECT_EQ(r.count, p.size());
+      EXPECT_EQ(r.last, p.empty() ? -1 : p.back());
+    }
+  }
+}
+
+TEST_F(HostClock, TwoObjectsAtDifferentRatesKeepTheirOwnBeatAndGuard) {
+  // The 44.1 kHz object opens first, then the 48 kHz one. At 23000 samples,
+  // past 44.1 kHz's half second (22050) but not 48 kHz's, the first one's
+  // host jumps back 0.02 beats: it locks and keeps its own 22050-sample beat.
+  host::Gen2Dsp slow(lib_);
+  std::string error;
+  ASSERT_TRUE(slow.create(&error)) << error;
+  slow.setSampleRate(44100.0f);
+  slow.setTransport(playingAt(0.0));
+  useClock(slow, 1, 1);
+  slow.open();
+  dsp_->setTransport(playingAt(0.0));
+  useClock(1, 1);
+  dsp_->open();
+
+  slow.run(23000);
+  slow.setTransport(playingAt(23000.0 / 22050.0 - 0.02));
+  slow.run(50000);
+  dsp_->run(73000);
+  EXPECT_EQ((std::vector<int>{0, 22050, 44100, 66150}), pulsesIn(slow.recorded(outputOf(1))));
+  EXPECT_EQ((std::vector<int>{0, 24000, 48000, 72000}), pulses(1));
+  slow.close();
+}
+
+TEST_F(HostClock, ATempoThatIsNotAPositiveNumberCountsAsNone) {
+  // The host modes take 120 BPM for it, as for a tempo of 0; the manual
+  // modes take 0 BPM, so the count holds. From 10000 on the tempo is 120 BPM
+  // again and the clock counts on from where it was.
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    int mode;
+    double bpm;
+    float tempoOut;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {kManual, 0.0, 0.0f, {34000, 58000}},  // the rule for 0 itself
+      {kManual, nan, 0.0f, {34000, 58000}},
+      {kManual, -120.0, 0.0f, {34000, 58000}},
+      {kManual, inf, 0.0f, {34000, 58000}},
+      {kHostTempo, 0.0, 12.0f, {24000, 48000}},
+      {kHostTempo, nan, 12.0f, {24000, 48000}},
+      {kHostTempo, -120.0, 12.0f, {24000, 48000}},
+      {kHostTempo, inf, 12.0f, {24000, 48000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.bpm);
+    fresh();
+    Gen2Transport t;
+    if (c.mode == kHostTempo)
+      t.tempo = c.bpm;
+    dsp_->setTransport(t);
+    dsp_->setInt(kSyncMode, c.mode);
+    if (c.mode == kManual)
+      dsp_->setInput(kManualTempo, samples(std::vector<float>(10000, static_cast<float>(c.bpm / 10.0))));
+    dsp_->setConnected(kTempoOut, true);
+    useClock(1, 1);
+    dsp_->open();
+    dsp_->run(10000);
+    EXPECT_EQ(c.tempoOut, dsp_->recorded(kTempoOut).back());
+    if (c.mode == kManual)
+      dsp_->setInput(kManualTempo, constant(12.0f));
+    else
+      dsp_->setTransport(Gen2Transport{});
+    dsp_->run(50000);
+    EXPECT_EQ(c.expected, pulses(1));
+  }
+}
+
+TEST_F(HostClock, TheFirstTempoIsReportedWhateverItIs) {
+  // 12 BPM equals the number the tempo output starts from (12.0, which
+  // stands for 120 BPM). The host reports no input at open, so no report of
+  // the time-signature input forces the tempo out either.
+  Gen2Transport t;
+  t.tempo = 12.0;
+  dsp_->setTransport(t);
+  dsp_->setReportInputsAtOpen(false);
+  dsp_->setConnected(kTempoOut, true);
+  dsp_->open();
+  dsp_->run(200);
+  EXPECT_EQ(1.2f, dsp_->recorded(kTempoOut).front());
+  EXPECT_EQ(1.2f, dsp_->recorded(kTempoOut).back());
+  EXPECT_EQ(std::vector<uint32_t>{0}, reports(kTempoOut));
+}
+
+TEST_F(HostClock, ThePulseWindowCountdownHoldsAtTheBottomOfItsRange) {
+  // Host Pos at 5e-5 BPM: beat 5 pulses at the start, then 3 x 2^30 samples
+  // pass inside it (0.019 beats each), the host stepping ahead by 0.2 beats
+  // each time so the count follows it and no output changes (so none is
+  // written). Then the host jumps back to 5.01, early in that beat, long
+  // after its pulse: the beat fires again.
+  // A countdown that wrapped at the bottom of int would take the pulse as
+  // recent and skip it.
+  const double tempo = 5e-5;
+  dsp_->setInt(kSyncMode, kHostPos);
+  dsp_->setTransport(playingAt(5.0, tempo));
+  useClock(1, 1);
+  dsp_->open();
+  dsp_->run(1000);
+  for (int k = 1; k <= 3; ++k) {
+    dsp_->setTransport(playingAt(5.0 + 0.2 * k, tempo));
+    dsp_->process(0, 1 << 30);
+  }
+  dsp_->setTransport(playingAt(5.01, tempo));
+  dsp_->run(64);
+  EXPECT_EQ((std::vector<int>{0, 1000}), pulses(1));
+}
+
+TEST_F(HostClock, ACountPastTheIntegerRangeHoldsAtItsTop) {
+  // 4e7 beats at 64 periods a beat is past INT_MAX periods.
+  dsp_->setInt(kSyncMode, kHostPos);
+  dsp_->setTransport(playingAt(4e7));
+  useClock(1, 64, 1);
+  dsp_->open();
+  dsp_->run(64);
+  EXPECT_EQ(numberBits(INT_MAX), bitsOf(dsp_->recorded(outputOf(1)).front()));
+  EXPECT_EQ(numberBits(INT_MAX), bitsOf(dsp_->recorded(outputOf(1)).back()));
+  EXPECT_EQ(std::vector<uint32_t>{0}, reports(outputOf(1)));
+}
+
+TEST_F(HostClock, HalfSecondGuardAcrossTheClockWrap) {
+  // The host jumps back 0.02 beats: inside the half second after the start
+  // the count follows it (the next beat 480 samples later), past it the
+  // clock locks to its own beat, whichever side of the sample clock's wrap
+  // the start, the guard's end and the jump lie on.
+  struct Case {
+    uint32_t startClock;
+    int jumpAt;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {0xFFFFFFFFu - 9999, 5000, {0, 24480, 48480}},         // the guard ends after the wrap
+      {0xFFFFFFFFu - 29999, 40000, {0, 24000, 48000, 72000}},  // ended before it; the jump after
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jumpAt);
+    fresh();
+    dsp_->setStartClock(c.startClock);
+    dsp_->setTransport(playingAt(0.0));
+    useClock(1, 1);
+    dsp_->open();
+    dsp_->run(c.jumpAt);
+    dsp_->setTransport(playingAt(c.jumpAt / 24000.0 - 0.02));
+    dsp_->run(50000);
+    EXPECT_EQ(c.expected, pulses(1));
+  }
 }
 
 TEST_F(HostClock, ActivityModePlayHoldsWhileStopped) {

@@ -84,6 +84,7 @@ TEST_F(VariClock, PulseLengthFollowsTempoDivideAndWidth) {
       {12.0f, 4, 5.0f, 48000.0f, 3000},   // 0.5 s per beat / 4 x 50 %
       {12.0f, 1, 5.0f, 48000.0f, 12000},
       {12.0f, -2, 5.0f, 48000.0f, 24000}, // x2: one period per two beats
+      {12.0f, 0, 5.0f, 48000.0f, 12000},  // 0 counts as 1
       {9.0f, 3, 2.5f, 44100.0f, 2450},    // 6/9/3 x 0.25 x 44100 = 2450
       {3.0f, 1, 0.7f, 48000.0f, 6720},    // 6719.99989 in double; the float length is 6720
       {24.0f, 64, 0.1f, 8000.0f, 1},      // 0.3125 samples: one high sample
@@ -118,13 +119,33 @@ TEST_F(VariClock, ZeroTempoHoldsThePulseUntilTheNextTrigger) {
 }
 
 TEST_F(VariClock, TriggerWhileHighRestartsWithOneLowSample) {
-  dsp_->setInt(kDivide, 4);  // 3000 samples at 120 BPM, 50 %, 48 kHz
-  dsp_->open();
-  triggerAt(1000);
-  triggerAt(2000);
-  dsp_->run(4000);
-  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 2000}, {2001, 5000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
-  EXPECT_EQ((std::vector<uint32_t>{1000, 2000, 2001, 5000}), reportClocks(*dsp_, kPulse));
+  // The reports of one run go out in sample order, also when the new pulse
+  // ends inside the run that its low first sample begins.
+  struct Case {
+    int divide;
+    float width;
+    int retriggerAt;
+    std::vector<std::pair<int, int>> high;
+    std::vector<uint32_t> reports;
+  };
+  const Case cases[] = {
+      // 3000 samples at 120 BPM, 50 %, 48 kHz.
+      {4, 5.0f, 2000, {{1000, 2000}, {2001, 5000}}, {1000, 2000, 2001, 5000}},
+      // 1 % of a Divide 64 period: 3 samples, ending at 1005.
+      {64, 0.1f, 1002, {{1000, 1002}, {1003, 1005}}, {1000, 1002, 1003, 1005}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.divide);
+    fresh();
+    dsp_->setInt(kDivide, c.divide);
+    dsp_->setInput(kWidth, constant(c.width));
+    dsp_->open();
+    triggerAt(1000);
+    triggerAt(c.retriggerAt);
+    dsp_->run(4000);
+    EXPECT_EQ(c.high, runsOf(dsp_->recorded(kPulse), 1.0f));
+    EXPECT_EQ(c.reports, reportClocks(*dsp_, kPulse));
+  }
 }
 
 TEST_F(VariClock, TransportRiseCutsThePulse) {
@@ -204,6 +225,81 @@ TEST_F(VariClock, ActiveOffHoldsTheOutputLowAndSleeps) {
   triggerAt(3000);
   dsp_->run(3100);
   EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 1100}, {3000, 6000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+}
+
+TEST_F(VariClock, TwoObjectsAtDifferentRatesKeepTheirOwnRate) {
+  // 120 BPM, Divide 4, 50 %: 2756.25 samples at 44.1 kHz, 3000 at 48 kHz,
+  // whichever object opened last.
+  Gen2Dsp slow(lib_);
+  std::string error;
+  ASSERT_TRUE(slow.create(&error)) << error;
+  slow.setSampleRate(44100.0f);
+  slow.setInt(kDivide, 4);
+  slow.open();
+  dsp_->setInt(kDivide, 4);
+  dsp_->open();
+  for (Gen2Dsp* d : {&slow, dsp_.get()}) {
+    d->run(1000);
+    d->setInput(kClock, constant(1.0f));
+    d->run(4000);
+  }
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 3756}}), runsOf(slow.recorded(kPulse), 1.0f));
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 4000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+  slow.close();
+}
+
+TEST_F(VariClock, TriggersWhileInactiveDoNothing) {
+  dsp_->setInt(kDivide, 4);
+  dsp_->setInt(kActive, 0);
+  dsp_->open();
+  triggerAt(1000);
+  dsp_->run(4000);
+  EXPECT_TRUE(runsOf(dsp_->recorded(kPulse), 1.0f).empty());
+  EXPECT_TRUE(reportClocks(*dsp_, kPulse).empty());
+
+  dsp_->setInt(kActive, 1);
+  triggerAt(6000);
+  dsp_->run(4000);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{6000, 9000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+  EXPECT_EQ((std::vector<uint32_t>{6000, 9000}), reportClocks(*dsp_, kPulse));
+}
+
+TEST_F(VariClock, AnInputReportedFirstAtSampleZeroGetsTheFullPulse) {
+  // A host that reports the clock input at sample 0 before the transport
+  // input (which clears the cut marker) and, in the second case, before the
+  // divide: 120 BPM, Divide 1, 50 %, a 12000-sample pulse high from sample 0.
+  for (bool divideFirst : {true, false}) {
+    SCOPED_TRACE(divideFirst);
+    fresh();
+    dsp_->setReportInputsAtOpen(false);
+    dsp_->open();
+    if (divideFirst)
+      dsp_->setInt(kDivide, 1);
+    dsp_->setInput(kClock, constant(1.0f));
+    dsp_->run(13000);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 12000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+    EXPECT_EQ((std::vector<uint32_t>{0, 12000}), reportClocks(*dsp_, kPulse));
+  }
+}
+
+TEST_F(VariClock, PulsesEndOnTimeAtAndAcrossTheClockWrap) {
+  // 3000-sample pulses triggered at sample 1000: ending on the clock's last
+  // value, and ending 2000 samples after the wrap.
+  struct Case {
+    uint32_t startClock;
+    uint32_t endClock;
+  };
+  for (const Case& c : {Case{0xFFFFFFFFu - 4000, 0xFFFFFFFFu}, Case{0xFFFFFFFFu - 1999, 2000}}) {
+    SCOPED_TRACE(c.startClock);
+    fresh();
+    dsp_->setStartClock(c.startClock);
+    dsp_->setInt(kDivide, 4);
+    dsp_->open();
+    triggerAt(1000);
+    dsp_->run(4000);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 4000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
+    EXPECT_EQ((std::vector<uint32_t>{c.startClock + 1000, c.endClock}), reportClocks(*dsp_, kPulse));
+  }
 }
 
 }  // namespace

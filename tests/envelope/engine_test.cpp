@@ -2,6 +2,7 @@
 // retrigger and gate modes, status and sleep, live edits.
 #include <algorithm>
 #include <cfenv>
+#include <climits>
 #include <utility>
 
 #include "envelope_fixture.h"
@@ -249,26 +250,165 @@ TEST_F(Engine, EndOfTheEnvelopeSleepsAfterOneBlock) {
 }
 
 TEST_F(Engine, EditorNotificationAdjustsTheRunningSegmentOfEveryCopy) {
-  host::Gen2Dsp other(lib_);
-  std::string error;
-  ASSERT_TRUE(other.create(&error)) << error;
-  prepare(other);
+  // Stage 0 goes from 8 to 16 samples while both copies are at sample 4: the
+  // new time and the notification reach them in either order, the second
+  // one at sample 5.
   const std::string before = store({{1.0f, 0.08f}}, -1, -1), after = store({{1.0f, 0.16f}}, -1, -1);
-  for (host::Gen2Dsp* d : {&dsp_, &other}) {
-    d->setText(kStore, before);
-    d->setInput(kGate, signal("1"));
-    d->open();
-    d->run(4);
-    d->setText(kStore, after);  // the new time arrives first, as the editor sends it
-    d->run(1);
+  for (bool textFirst : {true, false}) {
+    SCOPED_TRACE(textFirst);
+    host::Gen2Dsp one(lib_), two(lib_);
+    std::string error;
+    for (host::Gen2Dsp* d : {&one, &two}) {
+      ASSERT_TRUE(d->create(&error)) << error;
+      prepare(*d);
+      d->setText(kStore, before);
+      d->setInput(kGate, signal("1"));
+      d->open();
+      d->run(4);
+      if (textFirst)
+        d->setText(kStore, after);
+    }
+    if (!textFirst)
+      one.dispatch(host::gen2::mod::GuiNotify, 0, 0);  // stage 0 changed
+    for (host::Gen2Dsp* d : {&one, &two}) {
+      d->run(1);
+      if (!textFirst)
+        d->setText(kStore, after);
+    }
+    if (textFirst)
+      one.dispatch(host::gen2::mod::GuiNotify, 0, 0);
+    for (host::Gen2Dsp* d : {&one, &two}) {
+      d->run(7);
+      // No jump at sample 5: from 5/8 on at 1/16 per sample.
+      EXPECT_EQ((Samples{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.6875f, 0.75f, 0.8125f, 0.875f, 0.9375f,
+                         1.0f}),
+                d->recorded(kOut));
+    }
   }
-  dsp_.dispatch(host::gen2::mod::GuiNotify, 0, 0);  // stage 0 changed
-  for (host::Gen2Dsp* d : {&dsp_, &other}) {
-    d->run(7);
-    // No jump at sample 5: from 5/8 on at 1/16 per sample.
-    EXPECT_EQ((Samples{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.6875f, 0.75f, 0.8125f, 0.875f, 0.9375f,
-                       1.0f}),
-              d->recorded(kOut));
+}
+
+TEST_F(Engine, NotificationOfAStageThatCannotRunChangesNothing) {
+  // New stage data arrives without a notification for the running stage:
+  // the running segment keeps its 8 samples.
+  for (int32_t stage : {INT_MAX, INT_MIN, 32, -2}) {
+    SCOPED_TRACE(stage);
+    host::Gen2Dsp d(lib_);
+    std::string error;
+    ASSERT_TRUE(d.create(&error)) << error;
+    prepare(d);
+    d.setText(kStore, store({{1.0f, 0.08f}}, -1, -1));
+    d.setInput(kGate, signal("1"));
+    d.open();
+    d.run(4);
+    d.setText(kStore, store({{1.0f, 0.16f}}, -1, -1));
+    d.run(1);
+    d.dispatch(host::gen2::mod::GuiNotify, 0, stage);
+    d.run(7);
+    EXPECT_EQ((Samples{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 1.0f, 1.0f, 1.0f}),
+              d.recorded(kOut));
+  }
+}
+
+TEST_F(Engine, AtABlockStartTheSampleBeforeIsTheModulesOwnLastOne) {
+  // A host that clears its output buffers at each block (of 16): a PickUp
+  // retrigger and a release, both at sample 48, go on from sample 47.
+  struct Case {
+    const char* what;
+    int16_t retriggerMode;
+    std::string text;
+    GateSteps gate;
+  };
+  const Case cases[] = {
+      // One 80-sample stage from 0.5 to 1; the gate falls at 32 and rises at 48.
+      {"pick-up retrigger", 1, store({{1.0f, 0.8f}}, -1, -1, 0.5f), {{0, "1"}, {32, "0"}, {48, "1"}}},
+      // Sustain 2: the release at 48, in stage 1, jumps to stage 2.
+      {"release", 0, store({{1.0f, 0.4f}, {0.5f, 0.4f}, {0.0f, 0.4f}}, 2, -1), {{0, "1"}, {48, "0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::Gen2Dsp d(lib_);
+    std::string error;
+    ASSERT_TRUE(d.create(&error)) << error;
+    prepare(d);
+    d.setClearOutputs(true);
+    d.setInt(kRetrigger, c.retriggerMode);
+    d.setText(kStore, c.text);
+    d.setInput(kGate, signal(c.gate[0].second));
+    d.open();
+    for (size_t i = 1; i < c.gate.size(); ++i) {
+      d.run(c.gate[i].first - d.position());
+      d.setInput(kGate, signal(c.gate[i].second));
+    }
+    d.run(64 - d.position());
+    const Samples& r = d.recorded(kOut);
+    EXPECT_GT(r[47], 0.5f);
+    EXPECT_EQ(r[47], r[48]);
+    EXPECT_NE(r[48], r[49]);
+  }
+}
+
+TEST_F(Engine, ActiveOnAgainMidRampReportsTheRampAgain) {
+  // Active OFF at 4 reports a constant output; ON at 8 resumes the ramp,
+  // which streams.
+  render(store({{1.0f, 0.16f}}, -1, -1), {{0, "1"}}, 4);
+  dsp_.setInt(kActive, 0);
+  dsp_.run(4);
+  dsp_.setInt(kActive, 1);
+  dsp_.run(4);
+  EXPECT_EQ((Samples{0.0f, 0.0625f, 0.125f, 0.1875f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.3125f, 0.375f, 0.4375f}),
+            out(0, 12));
+  EXPECT_EQ((Statuses{{kStreaming, 0}, {kChanged, 4}, {kStreaming, 8}}), statuses());
+}
+
+TEST_F(Engine, EveryCallEndsWhateverTheStageData) {
+  // Texts no editor writes, but a patch file can hold. Where no active stage
+  // lasts a sample while the total length is not 0, a held gate restarts a
+  // finished envelope that finishes again at once: the call outputs the end
+  // value (level 31). A host that sees a thousand calls from one process
+  // call ends the program.
+  struct Case {
+    const char* what;
+    int sustain, repeat, active;
+    std::vector<std::pair<int, float>> times;  // stage, time; the others 0
+    float out;
+    Statuses expected;
+  };
+  const Case cases[] = {
+      {"sustain past the active stages, an inactive stage with a time", 31, -1, 2, {{5, 1.0f}}, 0.25f,
+       {{kStreaming, 0}, {kChanged, 0}}},
+      {"a negative time", 31, -1, 2, {{0, -1.0f}}, 0.25f, {{kStreaming, 0}, {kChanged, 0}}},
+      {"sustain at the active count, stages under half a sample", 1, -1, 1, {{0, 0.004f}, {3, 0.015f}}, 0.25f,
+       {{kStreaming, 0}, {kChanged, 0}}},
+      {"all times 0, repeat from the start", -1, 0, 4, {}, 0.0f, {{kChanged, 0}}},
+      {"all times 0, sustain and repeat", 2, 1, 4, {}, 0.0f, {{kChanged, 0}}},
+      {"all times 0, sustain past the active stages", 31, -1, 4, {}, 0.0f, {{kChanged, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    envelope::ShapeStore data;
+    data.sustainStage = c.sustain;
+    data.repeatStage = c.repeat;
+    data.activeStages = static_cast<uint8_t>(c.active);
+    for (int k = 0; k < envelope::kSlotCount; ++k)
+      data.levels[k] = k == 0 ? 1.0f : 0.5f;
+    data.levels[envelope::kSlotCount - 1] = 0.25f;
+    for (const auto& [stage, time] : c.times)
+      data.times[stage] = time;
+
+    host::Gen2Dsp d(lib_);
+    std::string error;
+    ASSERT_TRUE(d.create(&error)) << error;
+    prepare(d);
+    d.setCallLimitPerProcess(1000);
+    d.setText(kStore, envelope::encodeShapeStore(data));
+    d.setInput(kGate, signal("1"));
+    d.open();
+    d.run(48);
+    EXPECT_EQ(Samples(48, c.out), d.recorded(kOut));
+    Statuses s;
+    for (const host::Gen2StatusReport& r : d.statusReports())
+      s.emplace_back(r.status, r.from);
+    EXPECT_EQ(c.expected, s);
   }
 }
 

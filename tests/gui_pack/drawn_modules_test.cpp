@@ -1,6 +1,6 @@
 // The drawn modules through the library's exports: the shared timer's
 // period from the frame rate, timer membership, redraw on every tick, and
-// what each paint asks of GDI+. Expected numbers: expected_values.py.
+// what each paint asks of GDI+. Expected numbers: drawn_expected.py.
 #include <climits>
 #include <cmath>
 

@@ -15,25 +15,85 @@ host::Gen3Library& vontrel() {
   return lib;
 }
 
+namespace {
+
+// Float pin 0, int pin 1, float pins 2 to last.
+PinTypes floatAndIndexThenFloats(int32_t last) {
+  PinTypes pins = {{0, 'f'}, {1, 'i'}};
+  for (int32_t id = 2; id <= last; ++id)
+    pins[id] = 'f';
+  return pins;
+}
+
+// Text pins 0 to n.
+PinTypes texts(int32_t n) {
+  PinTypes pins;
+  for (int32_t id = 0; id <= n; ++id)
+    pins[id] = 't';
+  return pins;
+}
+
+// Text pin 0, then n pairs of a float and a text pin.
+PinTypes triggeredTexts(int32_t n) {
+  PinTypes pins = texts(0);
+  for (int32_t k = 1; k <= n; ++k) {
+    pins[2 * k - 1] = 'f';
+    pins[2 * k] = 't';
+  }
+  return pins;
+}
+
+const PinTypes kIntReset = {{0, 'b'}, {1, 'i'}, {2, 'f'}, {3, 'i'}, {4, 'b'}, {5, 'b'}, {6, 'i'}, {7, 'i'}};
+
+PinTypes withRange(PinTypes pins) {
+  pins[10] = pins[11] = 'i';
+  return pins;
+}
+
+}  // namespace
+
 const std::vector<PackModule>& packModules() {
   static const std::vector<PackModule> modules = {
+      {u"My KVO FloatHi", {{0, 'f'}, {1, 'i'}, {2, 't'}, {3, 'b'}}},
+      {u"My JY Increment3", {{0, 'i'}, {1, 't'}, {2, 'b'}, {3, 'b'}, {4, 'b'}}},
       {u"KVO Preset Manager",
        {{0, 'i'}, {1, 't'}, {2, 't'}, {4, 'i'}, {5, 'i'}, {6, 't'}, {7, 't'}, {10, 'i'}, {11, 't'}, {12, 't'}}},
+      {u"KVO PValInit", {{0, 'i'}, {1, 'f'}, {2, 'f'}}},
       {u"JY System Command", {{0, 'b'}, {3, 't'}}},
+      {u"My JY Float Incr", {{0, 'f'}, {1, 'f'}, {2, 'b'}, {3, 'b'}, {4, 'f'}}},
+      {u"My JY Load Float", {{0, 'f'}, {1, 'b'}, {2, 'f'}}},
+      {u"My JY Mouse Down Value", {{0, 'f'}, {1, 'b'}}},
+      {u"My JY Switch Menu 4x", {{0, 'i'}, {1, 'f'}, {2, 'f'}, {3, 'f'}, {4, 'f'}}},
       {u"WB Test Transparency", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {100, 'f'}, {101, 'i'}, {102, 'i'}, {103, 'i'}}},
       {u"My KVO Bool Redirect", {{0, 'b'}, {1, 'b'}, {2, 'b'}, {3, 'b'}}},
       {u"My KVO Bool Redirect Lp1w", {{0, 'b'}, {1, 'b'}}},
       {u"My KVO Bool Split", {{0, 'b'}, {1, 'b'}, {2, 'b'}}},
       {u"My KVO Bool swap", {{0, 'b'}, {1, 'b'}}},
+      {u"My KVO Control Reset", {{0, 'b'}, {1, 'f'}, {2, 'i'}, {3, 'f'}, {4, 'b'}, {5, 'b'}, {10, 'f'}, {20, 'i'}}},
       {u"My KVO FixedGUI", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {20, 'i'}}},
       {u"My KVO Float Redirect1w", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {3, 'f'}}},
       {u"My KVO Float Redirect", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {3, 'f'}}},
       {u"My KVO FloatSplitter", {{0, 'f'}, {1, 'f'}, {2, 'f'}}},
       {u"My KVO Text Tools3", {{0, 'f'}, {1, 'f'}, {2, 'f'}}},
+      {u"My KVO Int BPM3 CRR", kIntReset},
+      {u"My KVO Int ZmArpOR CRR", kIntReset},
+      {u"My KVO Int CRR", withRange(kIntReset)},
       {u"My KVO Int-R1way", {{0, 'i'}, {1, 'i'}}},
       {u"My KVO Int Scaller", {{0, 'i'}, {1, 'i'}, {2, 'i'}, {3, 'i'}}},
       {u"My KVO IntSplitter", {{0, 'i'}, {1, 'i'}, {2, 'i'}}},
+      {u"My KVO Multistep CRR", {{0, 'b'}, {1, 't'}, {2, 'f'}, {3, 't'}, {4, 'b'}, {6, 't'}, {7, 'i'}}},
+      {u"KVO Oct Ctrl", {{0, 'f'}, {1, 'i'}}},
+      {u"My KVO Pan Ctrl", {{0, 'f'}, {1, 'i'}}},
+      {u"My KVO RCtrl9", floatAndIndexThenFloats(10)},
+      {u"My KVO RCtrl", floatAndIndexThenFloats(7)},
+      {u"My KVO RCtrlSync", floatAndIndexThenFloats(12)},
       {u"My KVO Selectable Int to Bool ", {{0, 'i'}, {1, 'b'}, {2, 'i'}}},
+      {u"My KVO Text Merge", texts(2)},
+      {u"My KVO Text Redirect", texts(3)},
+      {u"My KVO Text Tools24", texts(24)},
+      {u"My KVO Text Tools", texts(8)},
+      {u"My KVO Text Update24", triggeredTexts(24)},
+      {u"My KVO Text Tools2", triggeredTexts(8)},
       {u"My JY Toss Anim", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {100, 'f'}, {101, 'i'}, {102, 'i'}, {103, 'i'}}},
   };
   return modules;
@@ -77,6 +137,14 @@ bool parseId(const std::string& text, int32_t* id) {
 }  // namespace
 
 strings run(const char16_t* moduleId, const std::string& steps) {
+  std::istringstream in(steps);
+  std::vector<std::string> split;
+  for (std::string step; in >> step;)
+    split.push_back(step);
+  return run(moduleId, split);
+}
+
+strings run(const char16_t* moduleId, const std::vector<std::string>& steps) {
   const PinTypes& types = pinsOf(moduleId);
   host::GuiHost guiHost;
   strings sent;
@@ -85,9 +153,7 @@ strings run(const char16_t* moduleId, const std::string& steps) {
     EXPECT_EQ(host::kResultOk, module.create(vontrel(), moduleId, guiHost)) << host::toUtf8(moduleId);
     if (!module.object())
       return sent;
-    std::istringstream in(steps);
-    std::string step;
-    while (in >> step) {
+    for (const std::string& step : steps) {
       SCOPED_TRACE(step);
       std::string error;
       int32_t status = host::kResultFail;

@@ -38,6 +38,9 @@ const PinTypes& pinsOf(const std::u16string& id);
 // the single byte 2). The result lists what the module sent, in order, as
 // "ID=VALUE" read as the pin's type.
 strings run(const char16_t* moduleId, const std::string& steps);
+// The same with one step an element, so a text may hold blanks
+// ("1=t:range 1,4").
+strings run(const char16_t* moduleId, const std::vector<std::string>& steps);
 
 // A table of scripts for one module.
 struct Script {

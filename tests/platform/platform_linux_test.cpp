@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
-
+#include "display_list_lines.h"
+#include "wb_clock.h"
 #include "wb_gdiplus.h"
 #include "wb_platform_linux.h"
+#include "wb_rand.h"
 #include "wb_windows.h"
 
 using namespace Gdiplus;
@@ -125,18 +129,7 @@ class GdiplusTest : public ::testing::Test {
   }
   void TearDown() override { GdiplusShutdown(token_); }
 
-  // The display list with object numbers dropped: "pen#3" reads "pen#".
-  static std::vector<std::string> lines() {
-    std::vector<std::string> out;
-    for (const auto& r : gdi::displayList()) {
-      std::string line;
-      for (char c : r.text())
-        if (!(std::isdigit(static_cast<unsigned char>(c)) && !line.empty() && line.back() == '#'))
-          line += c;
-      out.push_back(line);
-    }
-    return out;
-  }
+  static std::vector<std::string> lines() { return displayListLines(); }
   ULONG_PTR token_ = 0;
 };
 
@@ -356,6 +349,46 @@ TEST_F(ShellTest, RefusesWhatItCannotOpen) {
   EXPECT_EQ(31u, open(L"open", L"/tmp/wb_shell_never"));
   struct stat info;
   EXPECT_NE(0, stat("/tmp/wb_shell_never", &info));
+}
+
+// Queued draws come first; the generator stays where it was meanwhile.
+TEST(DrawsTest, QueuedDrawsComeBeforeTheSequence) {
+  std::thread([] {
+    platform::draws::queue({999, 0});
+    platform::draws::queue({32767});
+    EXPECT_EQ(3u, platform::draws::queued());
+    EXPECT_EQ(999, crt::rand());
+    EXPECT_EQ(0, crt::rand());
+    EXPECT_EQ(32767, crt::rand());
+    EXPECT_EQ(41, crt::rand());
+    platform::draws::queue({5});
+    platform::draws::clear();
+    EXPECT_EQ(18467, crt::rand());
+  }).join();
+}
+
+uint64_t fileTime() {
+  FILETIME t{};
+  GetSystemTimeAsFileTime(&t);
+  return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+}
+
+TEST(SystemClockTest, RealClockInFileTimeUnits) {
+  const uint64_t before = static_cast<uint64_t>(std::time(nullptr));
+  const uint64_t units = fileTime();
+  const uint64_t after = static_cast<uint64_t>(std::time(nullptr));
+  // 1601 to 1970 is 11644473600 s.
+  EXPECT_GE(units / 10000000, before + 11644473600u);
+  EXPECT_LE(units / 10000000, after + 11644473600u);
+}
+
+TEST(SystemClockTest, FixedUntilReleased) {
+  for (uint64_t fixed : {uint64_t{0}, uint64_t{0x123456789ABCDEF0}, ~uint64_t{0}}) {
+    platform::systemClock::fix(fixed);
+    EXPECT_EQ(fixed, fileTime());
+  }
+  platform::systemClock::release();
+  EXPECT_GT(fileTime(), uint64_t{116444736000000000}) << "after 1970 again";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wb_crt.h"
+#include "wb_rand.h"
 #include "wb_text.h"
 
 namespace {
@@ -40,6 +41,31 @@ TEST(CrtRand, EachThreadStartsUnseeded) {
   EXPECT_EQ(41, first);
   EXPECT_EQ(7584, crt::rand()) << "another thread's draws leave this one's sequence alone";
 }
+
+#if defined(_WIN32)
+// The generator is our own so that the process's run time and ours move
+// apart; both give the same numbers from the same seed.
+TEST(CrtRand, MatchesTheRunTimesOwn) {
+  std::thread([] {
+    for (unsigned seed : {1u, 12345u, 0xFFFFFFFFu}) {
+      ::srand(seed);
+      crt::srand(seed);
+      for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(::rand(), crt::rand()) << "seed " << seed << " draw " << i;
+    }
+  }).join();
+}
+
+TEST(CrtRand, TheRunTimesDrawsLeaveOursAlone) {
+  int first = -1;
+  std::thread([&] {
+    ::rand();
+    ::rand();
+    first = crt::rand();
+  }).join();
+  EXPECT_EQ(41, first);
+}
+#endif
 
 struct LongRow {
   const wchar_t* text;
