@@ -109,7 +109,7 @@ intptr_t Gen2Object::close() {
   closing();
   void* record = record_;
   record_ = nullptr;
-  const int32_t opcode = kind_ == gen2::kKindDsp ? gen2::dispatch::Close : gen2::guiDispatch::Close;
+  const int32_t opcode = closeOpcode();
   intptr_t result = dispatcher_(record, opcode, 0, 0, nullptr, 0);
   peers().erase(record);
   return result;
@@ -118,7 +118,7 @@ intptr_t Gen2Object::close() {
 intptr_t Gen2Object::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt) {
   if (!record_)
     return 0;
-  if (opcode == (kind_ == gen2::kKindDsp ? gen2::dispatch::Close : gen2::guiDispatch::Close))
+  if (opcode == closeOpcode())
     return close();
   return dispatcher_(record_, opcode, index, value, pointer, opt);
 }

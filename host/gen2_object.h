@@ -67,6 +67,9 @@ class Gen2Object : public Gen2Peer {
   Gen2Object(Gen2Library& library, int32_t kind) : library_(library), kind_(kind) {}
   ~Gen2Object() = default;  // a derived class closes its object first
   void* rawRecord() const { return record_; }
+  int32_t closeOpcode() const {
+    return kind_ == gen2::kKindDsp ? int32_t{gen2::dispatch::Close} : int32_t{gen2::guiDispatch::Close};
+  }
   void logCall(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt, uint32_t clock);
   // Right before and right after makeModule, and right before the close opcode.
   virtual void making() {}
