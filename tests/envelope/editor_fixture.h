@@ -132,21 +132,22 @@ class EditorRig {
   }
   int callCount(int32_t opcode) const { return static_cast<int>(gui_.callsOf(opcode).size()); }
 
-  // Paints a context of `width` x `height` on a surface of that size (at
-  // least one pixel). On Linux the paint must leave no object alive and the
-  // context holding what it held.
-  void paint(int width, int height, Surface* onto = nullptr) {
+  // Paints a context of `width` x `height` on `dc`, or on a surface of that
+  // size (at least one pixel). On Linux the paint must leave no object alive
+  // and the context holding what it held.
+  void paint(int width, int height, HDC dc = nullptr) {
     Surface own(std::max(width, 1), std::max(height, 1));
-    Surface& surface = onto ? *onto : own;
+    if (!dc)
+      dc = own.hdc();
     host::gen2::GuiContext context{width, height, 1};
-    gui_.paint(&context, static_cast<int32_t>(reinterpret_cast<intptr_t>(surface.hdc())));
+    gui_.paint(&context, static_cast<int32_t>(reinterpret_cast<intptr_t>(dc)));
 #if !defined(_WIN32)
     for (const auto& o : platform::gdiplus::liveObjects())
       ADD_FAILURE() << "the paint left " << o.name << " made by " << o.createdBy;
-    auto dc = platform::gdi::dcState(surface.hdc());
-    ASSERT_TRUE(dc.has_value());
-    EXPECT_TRUE(dc->holdsStockObjects()) << "the paint left " << dc->pen << ", " << dc->brush << ", " << dc->font
-                                         << " selected";
+    auto state = platform::gdi::dcState(dc);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_TRUE(state->holdsStockObjects())
+        << "the paint left " << state->pen << ", " << state->brush << ", " << state->font << " selected";
 #endif
   }
   void paint() { paint(200, 100); }
