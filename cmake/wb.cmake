@@ -54,6 +54,10 @@ function(wb_add_plugin name)
   endif()
 endfunction()
 
+# Wine's line for a crash that nothing handled. A program can die that way
+# and still end with status 0 (its debugger ran), so the line fails a test.
+set(WB_WINE_CRASH "wine: Unhandled")
+
 # wb_add_test(<name> SOURCES <file>... [LINK <target>...] [DEPENDS <plugin>...])
 # A GoogleTest program, run by ctest (under Wine on the Windows build).
 function(wb_add_test name)
@@ -67,7 +71,7 @@ function(wb_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   if(WIN32)
-    set_tests_properties(${name} PROPERTIES LABELS wine)
+    set_tests_properties(${name} PROPERTIES LABELS wine FAIL_REGULAR_EXPRESSION "${WB_WINE_CRASH}")
   endif()
 endfunction()
 
@@ -81,6 +85,6 @@ function(wb_expect_wbhost name exit match)
     COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${command}" -DEXIT=${exit} "-DMATCH=${match}"
             -P ${PROJECT_SOURCE_DIR}/cmake/expect.cmake)
   if(WIN32)
-    set_tests_properties(wbhost_${name} PROPERTIES LABELS wine)
+    set_tests_properties(wbhost_${name} PROPERTIES LABELS wine FAIL_REGULAR_EXPRESSION "${WB_WINE_CRASH}")
   endif()
 endfunction()

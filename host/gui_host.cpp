@@ -276,6 +276,11 @@ int32_t GuiHost::expandFileNameSlot(void* self, const char16_t* fileName, int32_
   if (!a.write)
     return a.status;
   const std::u16string& answer = a.useName ? call.fileName : a.path;
+  if (!a.terminate && path && capacity > 0 && !answer.empty()) {
+    for (int32_t i = 0; i < capacity; ++i)
+      path[i] = answer[i % answer.size()];
+    return a.status;
+  }
   if (!path || capacity <= 0 || answer.size() + 1 > static_cast<size_t>(capacity))
     return kResultFail;
   std::copy(answer.begin(), answer.end(), path);

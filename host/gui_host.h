@@ -89,6 +89,8 @@ class GuiHost : public HostObject {
     bool write = true;
     bool useName = true;     // write the name itself ...
     std::u16string path;     // ... or this
+    bool terminate = true;   // false: a careless host that fills all of the
+                             // capacity with the answer, repeated, unterminated
   };
   void answerExpandFileName(const ExpandAnswer& answer) { expand_ = answer; }
 

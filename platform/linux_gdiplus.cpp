@@ -47,10 +47,14 @@ struct State {
   std::vector<Record> list;
   std::set<ULONG_PTR> tokens;
   ULONG_PTR lastToken = 0;
+  std::map<std::string, GpStatus> failures;  // by call name, set by tests
+  std::string current;                       // the call being made
 };
 
+// Never destroyed: a library unloaded at exit may still call in after
+// this file's statics would have gone.
 State& state() {
-  static State s;
+  static State& s = *new State;
   return s;
 }
 
@@ -67,6 +71,8 @@ bool isBrush(const void* p) { return is(p, Kind::SolidFill) || is(p, Kind::LineG
 GpStatus check(std::initializer_list<bool> argumentsValid) {
   if (state().tokens.empty())
     return GdiplusNotInitialized;
+  if (auto it = state().failures.find(state().current); it != state().failures.end())
+    return it->second;
   for (bool ok : argumentsValid)
     if (!ok)
       return InvalidParameter;
@@ -87,7 +93,10 @@ const char* statusName(GpStatus s) {
 // Builds one record; done() files it and hands back the status.
 class Call {
  public:
-  explicit Call(const char* op) { record_.op = op; }
+  explicit Call(const char* op) {
+    record_.op = op;
+    state().current = op;
+  }
 
   Call& object(const void* p) {
     Arg a;
@@ -254,6 +263,13 @@ std::vector<Object> liveObjects() {
 }
 
 int startedCount() { return static_cast<int>(state().tokens.size()); }
+
+void failCalls(const std::string& op, GpStatus status) {
+  if (status == Ok)
+    state().failures.erase(op);
+  else
+    state().failures[op] = status;
+}
 
 namespace shared {
 void append(Record record) { state().list.push_back(std::move(record)); }

@@ -20,8 +20,10 @@ struct State {
   std::vector<Call> calls;
 };
 
+// Never destroyed: a library unloaded at exit may still call in after
+// this file's statics would have gone.
 State& state() {
-  static State s;
+  static State& s = *new State;
   return s;
 }
 

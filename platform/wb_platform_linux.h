@@ -1,7 +1,7 @@
 // What the host and the tests use to drive the Linux stand-ins: the timer
 // pump and clock, the GDI+ display list with its object check, the recording
-// device context and the shell's call record. Linux builds only; one GUI
-// thread, as on Windows, so nothing here locks.
+// device context, the shell's call record and its opener. Linux builds only;
+// one GUI thread, as on Windows, so nothing here locks.
 #pragma once
 
 #if defined(_WIN32)
@@ -91,6 +91,9 @@ WB_PLATFORM_API std::string displayListText();  // one record per line
 // Objects made and not yet deleted, oldest first.
 WB_PLATFORM_API std::vector<Object> liveObjects();
 WB_PLATFORM_API int startedCount();  // start-ups not yet shut down
+// From now on every call of `op` ("GdipCreatePen1") made while GDI+ is
+// started answers `status` and makes nothing; Ok lifts that.
+WB_PLATFORM_API void failCalls(const std::string& op, Gdiplus::GpStatus status);
 
 // A device context that GdipCreateFromHDC accepts; it draws nothing.
 class WB_PLATFORM_API RecordingDc {
@@ -117,8 +120,15 @@ struct Call {
   std::u16string verb, file, parameters, directory;  // null arguments are empty
   INT show;
 };
+// Every ShellExecuteW since the last clearCalls, whether or not it started
+// anything.
 WB_PLATFORM_API const std::vector<Call>& calls();
 WB_PLATFORM_API void clearCalls();
+// The program that "open" starts, as `program -- FILE` (FILE in UTF-8), found
+// on PATH unless it names a directory; "xdg-open" to begin with. An empty
+// name starts nothing: calls are only recorded, as tests want.
+WB_PLATFORM_API void setOpener(const std::string& program);
+WB_PLATFORM_API const std::string& opener();
 
 }  // namespace shell
 

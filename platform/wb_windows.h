@@ -64,8 +64,11 @@ WB_PLATFORM_API BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 // Milliseconds of the timers' clock.
 WB_PLATFORM_API DWORD WINAPI GetTickCount(void);
 
-// Recorded, never run: tests read what would have been opened. Answers 42,
-// which Windows callers read as success (above 32).
+// Recorded (wb_platform_linux.h); "open" (or no verb) starts the desktop
+// opener on the file without a command interpreter and without waiting for
+// it. Answers 42 once the opener started (Windows callers read above 32 as
+// success), 2 for an empty or malformed file name, 31 for another verb or
+// when no opener can start.
 WB_PLATFORM_API HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file,
                                                LPCWSTR parameters, LPCWSTR directory, INT show);
 

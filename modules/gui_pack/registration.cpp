@@ -3,8 +3,10 @@
 // object only, so creating any as a DSP object answers unsupported.
 #include "bool_int_routing.h"
 #include "control_reset.h"
+#include "drawn_modules.h"
 #include "float_display.h"
 #include "float_routing.h"
+#include "preset_and_command.h"
 #include "selectors.h"
 #include "steppers.h"
 #include "text_tools.h"
@@ -19,11 +21,14 @@ using wbmi::registerGuiCreator;
 const int32_t registrations[] = {
     registerGuiCreator(u"My KVO FloatHi", KvoFloathiGui::create),
     registerGuiCreator(u"My JY Increment3", JYIncrement3Gui::create),
+    registerGuiCreator(u"KVO Preset Manager", PatchManagerGui::create),
     registerGuiCreator(u"KVO PValInit", PValInit::create),
+    registerGuiCreator(u"JY System Command", JYSystemCommandGui::create),
     registerGuiCreator(u"My JY Float Incr", JyFloatIncrGui::create),
     registerGuiCreator(u"My JY Load Float", JyLoadFloatGui::create),
     registerGuiCreator(u"My JY Mouse Down Value", JyMouseDownValueGui::create),
     registerGuiCreator(u"My JY Switch Menu 4x", JySwitchMenu4xGui::create),
+    registerGuiCreator(u"WB Test Transparency", TestTransparencyGui::create),
     registerGuiCreator(u"My KVO Bool Redirect", KvoBoolRedirectGui::create),
     registerGuiCreator(u"My KVO Bool Redirect Lp1w", KvoBoolRedirectLp1wGui::create),
     registerGuiCreator(u"My KVO Bool Split", KvoBoolSplitGui::create),
@@ -56,6 +61,7 @@ const int32_t registrations[] = {
     registerGuiCreator(u"My KVO Text Update24", KvoTextUpdate24Gui::create),
     // Known to hosts under this name, though it is the 8-input text update.
     registerGuiCreator(u"My KVO Text Tools2", KvoTextUpdateGui::create),
+    registerGuiCreator(u"My JY Toss Anim", TossGui::create),
 };
 
 }  // namespace

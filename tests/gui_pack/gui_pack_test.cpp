@@ -56,11 +56,15 @@ const std::vector<PackModule>& packModules() {
   static const std::vector<PackModule> modules = {
       {u"My KVO FloatHi", {{0, 'f'}, {1, 'i'}, {2, 't'}, {3, 'b'}}},
       {u"My JY Increment3", {{0, 'i'}, {1, 't'}, {2, 'b'}, {3, 'b'}, {4, 'b'}}},
+      {u"KVO Preset Manager",
+       {{0, 'i'}, {1, 't'}, {2, 't'}, {4, 'i'}, {5, 'i'}, {6, 't'}, {7, 't'}, {10, 'i'}, {11, 't'}, {12, 't'}}},
       {u"KVO PValInit", {{0, 'i'}, {1, 'f'}, {2, 'f'}}},
+      {u"JY System Command", {{0, 'b'}, {3, 't'}}},
       {u"My JY Float Incr", {{0, 'f'}, {1, 'f'}, {2, 'b'}, {3, 'b'}, {4, 'f'}}},
       {u"My JY Load Float", {{0, 'f'}, {1, 'b'}, {2, 'f'}}},
       {u"My JY Mouse Down Value", {{0, 'f'}, {1, 'b'}}},
       {u"My JY Switch Menu 4x", {{0, 'i'}, {1, 'f'}, {2, 'f'}, {3, 'f'}, {4, 'f'}}},
+      {u"WB Test Transparency", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {100, 'f'}, {101, 'i'}, {102, 'i'}, {103, 'i'}}},
       {u"My KVO Bool Redirect", {{0, 'b'}, {1, 'b'}, {2, 'b'}, {3, 'b'}}},
       {u"My KVO Bool Redirect Lp1w", {{0, 'b'}, {1, 'b'}}},
       {u"My KVO Bool Split", {{0, 'b'}, {1, 'b'}, {2, 'b'}}},
@@ -90,6 +94,7 @@ const std::vector<PackModule>& packModules() {
       {u"My KVO Text Tools", texts(8)},
       {u"My KVO Text Update24", triggeredTexts(24)},
       {u"My KVO Text Tools2", triggeredTexts(8)},
+      {u"My JY Toss Anim", {{0, 'f'}, {1, 'f'}, {2, 'f'}, {100, 'f'}, {101, 'i'}, {102, 'i'}, {103, 'i'}}},
   };
   return modules;
 }

@@ -1,8 +1,15 @@
 // The Linux stand-ins for window-less timers, GDI+ and the shell.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "display_list_lines.h"
@@ -247,8 +254,24 @@ TEST(GdiplusStartupTest, NothingRunsUntilStarted) {
   EXPECT_EQ(GdiplusNotInitialized, GdipCreateFromHDC(dc.hdc(), &g));
 }
 
-TEST(ShellTest, RecordsWhatItWouldOpen) {
-  platform::shell::clearCalls();
+// Starts nothing while the test runs.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = platform::shell::opener();
+    platform::shell::setOpener("");
+    platform::shell::clearCalls();
+  }
+  void TearDown() override { platform::shell::setOpener(saved_); }
+
+  static uintptr_t open(const wchar_t* verb, const wchar_t* file) {
+    return reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, verb, file, L"", L"", SW_SHOWMAXIMIZED));
+  }
+
+  std::string saved_;
+};
+
+TEST_F(ShellTest, RecordsWhatItWouldOpen) {
   HINSTANCE result = ShellExecuteW(nullptr, L"open", L"C:\\notes.txt", L"", nullptr, SW_SHOWMAXIMIZED);
   EXPECT_GT(reinterpret_cast<uintptr_t>(result), 32u) << "callers read above 32 as success";
   ASSERT_EQ(1u, platform::shell::calls().size());
@@ -258,6 +281,74 @@ TEST(ShellTest, RecordsWhatItWouldOpen) {
   EXPECT_EQ(u"", call.parameters);
   EXPECT_EQ(u"", call.directory);
   EXPECT_EQ(3, call.show);
+}
+
+// The opener gets the path as one argument after "--": no character of it
+// is read by a command interpreter, and a leading '-' is no option. Here
+// touch stands in for the desktop opener, so the file it makes is the path
+// the opener received.
+TEST_F(ShellTest, StartsTheOpenerWithThePathAsItsOwnArgument) {
+  char pattern[] = "/tmp/wb_shell_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string dir = pattern;
+  ASSERT_EQ(0, chdir(dir.c_str()));
+  platform::shell::setOpener("touch");
+  const std::vector<std::pair<std::wstring, std::string>> names = {
+      {L"a b;touch pwned $(touch pwned2) `touch pwned3` 'q\"*.txt", "a b;touch pwned $(touch pwned2) `touch pwned3` 'q\"*.txt"},
+      {L"-rf", "-rf"},
+      {L"caf\u00e9 \xD83C\xDFB9.mid", "caf\xC3\xA9 \xF0\x9F\x8E\xB9.mid"},
+  };
+  for (const auto& [wide, utf8] : names) {
+    SCOPED_TRACE(utf8);
+    EXPECT_EQ(42u, open(L"open", wide.c_str()));
+    // The opener runs on its own; wait (boundedly) for what it made.
+    struct stat info;
+    for (int i = 0; i < 1000 && stat((dir + "/" + utf8).c_str(), &info) != 0; ++i)
+      usleep(10000);
+    EXPECT_EQ(0, stat((dir + "/" + utf8).c_str(), &info)) << "the opener did not get the path";
+  }
+  EXPECT_EQ(42u, open(nullptr, L"no verb is open"));
+  struct stat info;
+  for (int i = 0; i < 1000 && stat((dir + "/no verb is open").c_str(), &info) != 0; ++i)
+    usleep(10000);
+  EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG)) << "a child was left to reap";
+  EXPECT_EQ(ECHILD, errno);
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    made.push_back(entry.path().filename().string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ((std::vector<std::string>{"-rf", "a b;touch pwned $(touch pwned2) `touch pwned3` 'q\"*.txt",
+                                      "caf\xC3\xA9 \xF0\x9F\x8E\xB9.mid", "no verb is open"}),
+            made);
+  ASSERT_EQ(0, chdir("/"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ShellTest, RefusesWhatItCannotOpen) {
+  platform::shell::setOpener("touch");
+  const struct {
+    const char* name;
+    const wchar_t* verb;
+    const wchar_t* file;
+    uintptr_t result;
+  } rows[] = {
+      {"another verb", L"print", L"/tmp/wb_shell_never", 31},
+      {"no file", L"open", nullptr, 2},
+      {"an empty file name", L"open", L"", 2},
+      {"a lone high surrogate", L"open", L"/tmp/wb_shell_\xD800x", 2},
+      {"a lone low surrogate", L"open", L"/tmp/wb_shell_\xDC00", 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.result, open(row.verb, row.file));
+  }
+  EXPECT_EQ(5u, platform::shell::calls().size()) << "refused calls are recorded too";
+  platform::shell::setOpener("wb-no-such-opener");
+  EXPECT_EQ(31u, open(L"open", L"/tmp/wb_shell_never"));
+  platform::shell::setOpener("/nonexistent/opener");
+  EXPECT_EQ(31u, open(L"open", L"/tmp/wb_shell_never"));
+  struct stat info;
+  EXPECT_NE(0, stat("/tmp/wb_shell_never", &info));
 }
 
 // Queued draws come first; the generator stays where it was meanwhile.
