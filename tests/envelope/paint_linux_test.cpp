@@ -531,4 +531,33 @@ TEST_F(Paint, StageDataTheEditorNeverWrites) {
             only(paint(), "Polyline(dc#, hpen#, [(-13"));
 }
 
+TEST_F(Paint, AFailedCallLeavesOnlyItsElementOut) {
+  namespace gp = platform::gdiplus;
+  struct Row {
+    const char* what;
+    int fx;
+    const char* failing;
+    std::vector<std::pair<std::string, size_t>> counts;  // calls that begin so, and how many
+  };
+  const Row rows[] = {
+      {"no pens: no lines, no outlines", 1, "GdipCreatePen1",
+       {{"GdipFillRectangleI", 1}, {"GdipFillPolygonI", 2}, {"GdipDrawLineI", 0}, {"GdipDrawCurve2I", 0}}},
+      {"no gradients: the stages are not filled", 1, "GdipCreateLineBrushI",
+       {{"GdipFillRectangleI", 1}, {"GdipFillPolygonI", 0}, {"GdipDrawLineI", 2}, {"GdipDrawCurve2I", 3}}},
+      {"no graphics: GDI+ draws nothing", 1, "GdipCreateFromHDC", {{"GdipFill", 0}, {"GdipDraw", 0}}},
+      {"no graphics: GDI draws all the same", 0, "GdipCreateFromHDC",
+       {{"FillRect", 1}, {"Polygon", 1}, {"LineTo", 2}, {"Polyline", 3}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    open(upAndDown(), {I(kFxMode, r.fx), I(kActiveStages, 1), I(kActiveStages, 2)});
+    gp::failCalls(r.failing, Gdiplus::OutOfMemory);
+    const Lines lines = paint();
+    gp::failCalls(r.failing, Gdiplus::Ok);
+    for (const auto& [op, n] : r.counts)
+      EXPECT_EQ(n, only(lines, op).size()) << op;
+    EXPECT_EQ(2, e_->stored().activeStages) << "the store is written";
+  }
+}
+
 }  // namespace
