@@ -209,9 +209,10 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   s.sliderLeft = truncateToInt(sliderStart);
   s.sliderRight = truncateToInt(sliderStart + 48.0 / m_zoom + 1.0);
 
-  // ShownBox centres as fractions of the context, for the mouse too.
+  // Box centres as fractions of the context, for the mouse too.
   for (int i = 0; i <= kSlotCount; ++i)
-    m_boxPos[i] = BoxPos{static_cast<float>(cumTime(i - 1) * p / w), static_cast<float>((y0 - level(i) * scale) / h)};
+    m_boxPos[i] = BoxPos{static_cast<float>(cumTime(i - 1) * p / w),
+                         static_cast<float>((y0 - level(i) * scale) / h)};
   s.boxes.clear();
   const int half = m_boxPixels / 2;
   for (int i = 0; i <= count; ++i) {
