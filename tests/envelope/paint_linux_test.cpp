@@ -560,4 +560,15 @@ TEST_F(Paint, AFailedCallLeavesOnlyItsElementOut) {
   }
 }
 
+TEST(EditorGdiplus, EachEditorStartsGdiplusAndShutsItDownWhenClosed) {
+  const int before = platform::gdiplus::startedCount();
+  {
+    EditorRig one, two;
+    one.create();
+    two.create(probePath());
+    EXPECT_EQ(before + 2, platform::gdiplus::startedCount());
+  }
+  EXPECT_EQ(before, platform::gdiplus::startedCount());
+}
+
 }  // namespace
