@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "wb_library.h"
+#include "curve_shapes.h"
 
 namespace envelope {
 namespace {
@@ -129,90 +129,9 @@ static_assert(sizeof kPins / sizeof kPins[0] == 61);
 enum : int { kPinStore = 0, kPinGate = 1, kPinTimeScaler = 2, kPinLevelScaler = 3, kPinOut = 4, kPinTimeMode = 5,
              kPinActive = 10 };
 
-// ---- Numbers ----------------------------------------------------------------
-
-// Truncation toward zero, held inside int (NaN gives 0).
-int truncateToInt(long double v) {
-  if (std::isnan(v))
-    return 0;
-  if (v >= static_cast<long double>(INT_MAX))
-    return INT_MAX;
-  if (v <= static_cast<long double>(INT_MIN))
-    return INT_MIN;
-  return static_cast<int>(v);
-}
-
-// Nearest integer, ties to even, as the processor's default rounding
-// converts; NaN gives 0 and the result is held inside int.
-int roundToInt(long double v) {
-  long double r = std::floor(v);
-  long double rest = v - r;
-  if (rest > 0.5L || (rest == 0.5L && std::fmod(r, 2.0L) != 0.0L))
-    r += 1.0L;
-  return truncateToInt(r);
-}
-
-// Conversion under round-down: the integer at or below v. Only its sign is
-// used, so the range is held to int's without changing the sign.
-int roundDownToInt(long double v) {
-  if (std::isnan(v))
-    return INT_MIN;  // what the processor's conversion gives for NaN
-  if (v >= static_cast<long double>(INT_MAX))
-    return INT_MAX;
-  if (v <= static_cast<long double>(INT_MIN))
-    return INT_MIN;
-  return static_cast<int>(std::floor(v));
-}
-
 // All bits set in the phase: the running segment is a Step.
 constexpr uint32_t kStepMarker = 0xFFFFFFFFu;
 bool isStepMarker(float phase) { return std::bit_cast<uint32_t>(phase) == kStepMarker; }
-
-enum Shape : int { kLinear, kExp, kInvExp, kExp2, kInvExp2, kRoot, kInvRoot, kExpRoot, kInvExpRoot, kSCurve,
-                   kInvSCurve, kSCurve2, kInvSCurve2, kStep };
-
-// One sample of shape S at x, in extended precision, stored as a float.
-template <int S>
-inline float curveSample(long double start, long double span, long double x) {
-  const long double d = x - 0.5L;
-  if constexpr (S == kLinear) return static_cast<float>(start + span * x);
-  if constexpr (S == kExp) return static_cast<float>(start + span * (x * x));
-  if constexpr (S == kInvExp) {
-    const long double u = 1.0L - x;
-    return static_cast<float>(start + span * (1.0L - u * u));
-  }
-  if constexpr (S == kExp2) {
-    const long double x2 = x * x;
-    return static_cast<float>(start + span * (x2 * x2));
-  }
-  if constexpr (S == kInvExp2) {
-    const long double u = 1.0L - x, u2 = u * u;
-    return static_cast<float>(start + span * (1.0L - u2 * u2));
-  }
-  if constexpr (S == kRoot) return static_cast<float>(start + span * (1.0L - std::sqrt(1.0L - x)));
-  if constexpr (S == kInvRoot) return static_cast<float>(start + span * std::sqrt(x));
-  if constexpr (S == kExpRoot) {
-    const long double r = 1.0L - std::sqrt(1.0L - x);
-    return static_cast<float>(start + span * (r * r));
-  }
-  if constexpr (S == kInvExpRoot) {
-    const long double r = 1.0L - std::sqrt(x);
-    return static_cast<float>(start + span * (1.0L - r * r));
-  }
-  if constexpr (S == kSCurve) return static_cast<float>((start + 0.5L * span) + (2.0L * span) * d * std::fabs(d));
-  if constexpr (S == kInvSCurve) return static_cast<float>(start + span * (x + d - 2.0L * d * std::fabs(d)));
-  if constexpr (S == kSCurve2) return static_cast<float>((start + 0.5L * span) + (4.0L * span) * (d * d * d));
-  if constexpr (S == kInvSCurve2) {
-    const long double m = 2.0L * d;
-    if (roundDownToInt(m) < 0) {
-      const long double u = 1.0L + m, u2 = u * u;
-      return static_cast<float>(start + span * (0.5L * (u2 * u2)));
-    }
-    const long double u = 1.0L - m, u2 = u * u;
-    return static_cast<float>(start + span * (1.0L - 0.5L * (u2 * u2)));
-  }
-  return static_cast<float>(start);  // Step: the stage's target throughout
-}
 
 // Writes up to `count` samples of the running segment; returns how many.
 // The phase runs in extended precision within the run.
@@ -682,9 +601,3 @@ void MultiStageEnvelopeModule::fillModuleProperties(WBModuleProperties* properti
 }
 
 }  // namespace envelope
-
-void wbDescribeModule(WBModuleProperties* properties) {
-  envelope::MultiStageEnvelopeModule::fillModuleProperties(properties);
-}
-
-WB_SDK2_LIBRARY(envelope::MultiStageEnvelopeModule, envelope::MultiStageEnvelopeGui)

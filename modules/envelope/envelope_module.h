@@ -5,19 +5,10 @@
 
 #include <cstdint>
 
-#include "WBGUI_base.h"
 #include "WBModule_base.h"
 #include "shape_store.h"
 
 namespace envelope {
-
-// Until the stage editor exists the GUI object is the kit's base as it
-// stands: no panel, every opcode answered with the defaults.
-class MultiStageEnvelopeGui : public WBGUI_base {
- public:
-  using WBGUI_base::WBGUI_base;
-  ~MultiStageEnvelopeGui() override = default;
-};
 
 class MultiStageEnvelopeModule : public WBModule_base {
  public:

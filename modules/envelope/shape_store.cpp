@@ -58,11 +58,10 @@ std::string encodeShapeStore(const ShapeStore& s) {
   return text;
 }
 
-bool decodeStageData(const char* text, ShapeStore* out) {
-  if (!text || std::strlen(text) < static_cast<size_t>(kStoreStageDataLength))
-    return false;
-  ShapeStore s = *out;
-  Reader r(text);
+namespace {
+
+// The fields up to the active count; the reader is left at the AMP mode.
+void readStageData(Reader& r, ShapeStore& s) {
   s.sustainStage = r.word();
   s.repeatStage = r.word();
   s.startLevel = r.real();
@@ -70,12 +69,26 @@ bool decodeStageData(const char* text, ShapeStore* out) {
     level = r.real();
   for (float& time : s.times)
     time = r.real();
-  for (uint16_t& shape : s.shapes) {
+  for (uint16_t& shape : s.shapes)
     shape = static_cast<uint16_t>(r.groups(3));
+  s.activeStages = static_cast<uint8_t>(r.groups(1));
+}
+
+bool atLeast(const char* text, int length) {
+  return text && std::strlen(text) >= static_cast<size_t>(length);
+}
+
+}  // namespace
+
+bool decodeStageData(const char* text, ShapeStore* out) {
+  if (!atLeast(text, kStoreStageDataLength))
+    return false;
+  ShapeStore s = *out;
+  Reader r(text);
+  readStageData(r, s);
+  for (uint16_t shape : s.shapes)
     if (shape >= kShapeCount)
       return false;
-  }
-  s.activeStages = static_cast<uint8_t>(r.groups(1));
   if (s.sustainStage != -1 && (s.sustainStage < 1 || s.sustainStage > 31))
     return false;
   if (s.repeatStage < -1 || s.repeatStage > 30)
@@ -83,6 +96,19 @@ bool decodeStageData(const char* text, ShapeStore* out) {
   if (s.activeStages < 1 || s.activeStages > kSlotCount)
     return false;
   *out = s;
+  return true;
+}
+
+bool decodeShapeStoreText(const char* text, ShapeStore* out) {
+  if (!atLeast(text, kStoreLength))
+    return false;
+  Reader r(text);
+  readStageData(r, *out);
+  if (out->activeStages < 1 || out->activeStages > kSlotCount)
+    out->activeStages = kSlotCount;
+  out->ampMode = static_cast<uint8_t>(r.groups(1));
+  out->minLevel = r.real();
+  out->maxLevel = r.real();
   return true;
 }
 

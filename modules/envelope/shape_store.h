@@ -39,4 +39,9 @@ std::string encodeShapeStore(const ShapeStore& store);
 // stage numbers would index past the stage arrays.
 bool decodeStageData(const char* text, ShapeStore* out);
 
+// Every field of a text of at least kStoreLength characters, as the stage
+// editor reads it: an active count outside 1 to 32 becomes 32 and no other
+// field is checked. False, leaving *out untouched, for a shorter text.
+bool decodeShapeStoreText(const char* text, ShapeStore* out);
+
 }  // namespace envelope

@@ -181,7 +181,8 @@ TEST(EnvelopeLibrary, ExportsAnswerOnlyTheirIndexAndKinds) {
   EXPECT_EQ(nullptr, lib.makeModule(0, 3, host::gen2::hostCallback, 0));
   EXPECT_EQ(nullptr, lib.makeModule(1, 1, host::gen2::hostCallback, 0));
 
-  // The GUI object is the kit's bare base: it paints nothing and answers 0.
+  // A GUI object made outside the host's own bookkeeping: no host answers
+  // it, and a paint without a context record answers 0 all the same.
   void* gui = lib.makeModule(0, 2, host::gen2::hostCallback, 0);
   ASSERT_NE(nullptr, gui);
   auto* rec = static_cast<host::gen2::GuiRecord*>(gui);

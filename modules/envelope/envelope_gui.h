@@ -1,0 +1,205 @@
+// MultiStageEnvelope's GUI object: the stage editor. It keeps its own copy of
+// the stage data, shows it on the host's panel and writes it to pin 0 as the
+// stage text at the paint after each edit, where the DSP object reads it.
+// Level and time edits also reach running DSP objects at once (notifyAudio).
+//
+// Levels and times are stored values: the editor's pins carry ten times them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "WBGUI_base.h"
+#include "shape_store.h"
+
+namespace envelope {
+
+// What pin 38 points a reader in the host's process to: the stage data.
+// The arrays are the editor's own (live); the rest is as at the last publish.
+struct ShapeInfoRecord {
+  int32_t slotCount;  // 32
+  float startLevel;
+  float* levels;
+  float* times;
+  uint16_t* shapes;
+  int32_t sustainStage;
+  int32_t repeatStage;
+  float spare;  // 0.0
+};
+
+// The editor's own view of its data: sustain and repeat follow every change
+// the pin handlers and the menu make, and paint takes them from here.
+struct ShapeViewRecord {
+  int32_t slotCount;
+  float* startLevel;
+  float* levels;
+  float* times;
+  uint16_t* shapes;
+  int32_t sustainStage;
+  int32_t repeatStage;
+  float spare;
+};
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(ShapeInfoRecord) == 32 && sizeof(ShapeViewRecord) == 32);
+#endif
+
+// A drawn element's colour: the channels as the pins gave them and the two
+// words built from them.
+struct ElementColour {
+  int red = 0, green = 0, blue = 0, alpha = 0;
+  uint32_t gdi = 0;           // 0x00BBGGRR; kNoColour: not drawn
+  uint32_t argb = 0xFF000000;  // 0 with no colour
+};
+constexpr uint32_t kNoColour = 0xFFFFFFFF;
+
+enum Element : int { kBackground, kBand, kEnvelopeColour, kBoxes, kMarker, kText, kShading, kElementCount };
+
+struct PaintScene;  // what one paint draws (envelope_paint.cpp)
+
+class MultiStageEnvelopeGui : public WBGUI_base {
+ public:
+  MultiStageEnvelopeGui(WBHostCallback callback, int32_t hostValue);
+  ~MultiStageEnvelopeGui() override;
+
+  void initialize(bool loadedFromFile) override;
+  void paint(WBDeviceContext dc, WBGUIContext* context) override;
+  void onOpcode6(int value, int index, void* pointer) override;
+  void onGuiPinValueChange(WBGUIPin* pin) override;
+
+  // WB_GUIHOST_NOTIFY_DSP: the DSP object gets them as its GUI notification.
+  void notifyAudio(int value, int index, void* pointer);
+  // One redraw request however many edits come before the next paint.
+  void queueRedraw();
+  // The next paint writes the stage text.
+  void markEdited() { m_storePending = 2; }
+
+  // The stage text: writer, reader, and pin 0 itself.
+  void encodeShapeStore();
+  void loadShapeStore();
+  std::string readStoreText();
+  void writeStoreText(const std::string& text);
+
+  // The text shown while a box is dragged: the selected box's stage (box
+  // 1 and up) or the start level (box 0), and the total, as the pins show
+  // them. Formatted within a fixed buffer; empty when it does not fit.
+  static std::string infoText(int screenInfo, int selectedBox, float time, float level, float startLevel,
+                              float shownTotal);
+
+ protected:
+  // Sets a flag for a scope and puts back what it found.
+  class Guard {
+   public:
+    explicit Guard(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~Guard() { flag_ = was_; }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    bool& flag_;
+    bool was_;
+  };
+
+  // Pin access by description index.
+  int pinInt(int pin);
+  float pinFloat(int pin);
+  void writeInt(int pin, int value);
+  void writeFloat(int pin, float value);
+
+  void setSustain(int stage);  // the view record follows
+  void setRepeat(int stage);
+  // A colour channel or a plain setting from its pin's value; false for
+  // another pin.
+  bool storeChannel(int pin, int value);
+  bool storeSetting(int pin, int value);
+  void rebuildColour(Element element);
+  // The pin handlers' corrections, each written back to its pin.
+  void setLevelLimit(bool maximum, float value);
+  void setSustainFromPin(int stage);
+  void setRepeatFromPin(int stage);
+  void setActiveStages(int count);
+  void setSelectedLevel(float value);
+  void setSelectedTime(float value);
+  void setTotalTime(float value);
+  void setMinAmpTime(float value);
+  void publishInfo();
+  void defaultEnvelope();
+
+  // Paint's parts: the data and geometry it always brings up to date, and
+  // what it draws.
+  void fillInactiveStages();
+  void computeTimesAndRange();
+  void buildScene(PaintScene& scene, int width, int height, bool gdi);
+  // m_cumTimes[stage], 0 before the first stage.
+  float cumTime(int stage) const;
+
+  // Stage data, laid out as the stage text.
+  float m_startLevel = 0.0f;
+  float m_levels[kSlotCount] = {};
+  float m_times[kSlotCount] = {};
+  uint16_t m_shapes[kSlotCount] = {};
+  int m_sustainStage = -1;
+  int m_repeatStage = -1;
+  int m_activeStages = kSlotCount;
+
+  // Settings from pins.
+  int m_displayMode = 0;
+  int m_lineWidth = 0;  // 0: filled
+  int m_lockMode = 0;
+  int m_ampMode = 0;
+  float m_minLevel = 0.0f;
+  float m_maxLevel = 0.0f;
+  int m_leftClickMode = 0;
+  int m_editResolution = 0;
+  float m_resolutionStep = 1.0f;
+  int m_screenInfo = 0;
+  int m_boxSize = 0;
+  int m_boxPixels = 4;
+  int m_displayActive = 0;
+  float m_minAmpTime = 0.0f;
+  int m_fxMode = 0;
+  int m_shadingX = 0;
+  int m_shadingY = 0;
+  ElementColour m_colours[kElementCount];
+
+  // View state, and the geometry of the last paint that the mouse works
+  // with: p = m_width x m_zoom / m_totalTime pixels per time unit and
+  // o = m_width x m_zoom x m_scroll pixels of scroll put the end of stage j
+  // at x = m_cumTimes[j] x p - o and box k at (m_boxPos[k].x x m_width - o,
+  // m_boxPos[k].y x m_height); m_levelRange is the level range shown.
+  struct BoxPos {
+    float x, y;  // fractions of width and height
+  };
+  int m_width = 0;   // at most 800
+  int m_height = 0;
+  int m_zoomIndex = 0;
+  float m_zoom = 1.0f;
+  float m_scroll = 0.0f;  // 0 to 1 - 1/zoom
+  bool m_sliderDrag = false;
+  int m_selectedBox = -1;
+  int m_dragBox = -1;
+  WBPoint m_lastMouse{0, 0};
+  float m_totalTime = 1.0f;     // 1.0 when the times add up to 0
+  float m_shownTotal = -1.0f;   // last written to pin 37; -1 before the first paint
+  float m_cumTimes[kSlotCount] = {};
+  BoxPos m_boxPos[kSlotCount + 1] = {};
+  float m_displayMin = 0.0f;
+  float m_displayMax = 1.0f;
+  float m_levelRange = 1.0f;    // of the last drawn paint; the drag steps use it
+  float m_levelScale = 1.0f;    // pixels per stored level unit
+
+  // Flags.
+  bool m_pinWriteGuard = false;   // set: pin notifications are the editor's own echo
+  bool m_storeEchoGuard = false;  // set while the editor writes pin 0
+  int m_storePending = 0;         // 2: the next paint writes the store
+  int m_redrawRequests = 0;       // since the last paint
+  uint32_t m_infoCounter = 0;
+
+  ShapeViewRecord m_view{};
+  ShapeInfoRecord m_info{};
+
+  uintptr_t m_gdiplusToken = 0;
+  bool m_gdiplusStarted = false;
+};
+
+}  // namespace envelope
