@@ -144,10 +144,10 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   s.zeroRow = truncateToInt(y0);
   auto level = [&](int i) { return i == 0 ? m_startLevel : m_levels[i - 1]; };  // L[i]
 
-  // Horizontal: time to column.
+  // Horizontal: time to column (m_width is w).
   const double widthZoomed = static_cast<double>(w) * m_zoom;
-  const double p = widthZoomed / m_totalTime;
-  const double o = widthZoomed * m_scroll;
+  const double p = pixelsPerTime();
+  const double o = scrollPixels();
   auto column = [&](float time) { return truncateToInt(time * p - o); };
 
   // The curve, one level per column.
@@ -215,11 +215,8 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
                          static_cast<float>((y0 - level(i) * scale) / h)};
   s.boxes.clear();
   const int half = m_boxPixels / 2;
-  for (int i = 0; i <= count; ++i) {
-    const double cx = static_cast<double>(m_boxPos[i].x) * w - o;
-    const double cy = static_cast<double>(m_boxPos[i].y) * h;
-    s.boxes.push_back(ShownBox{truncateToInt(cx - half), truncateToInt(cy - half), i == sustain});
-  }
+  for (int i = 0; i <= count; ++i)
+    s.boxes.push_back(ShownBox{truncateToInt(boxX(i) - half), truncateToInt(boxY(i) - half), i == sustain});
 
   s.info.clear();
   if (m_screenInfo != 0 && m_dragBox >= 0) {
