@@ -280,10 +280,11 @@ void MultiStageEnvelopeGui::insertStage(int j) {
   if (m_lockMode == kLockTotalTime)
     m_times[j] = m_times[j + 1] = m_times[j + 1] / 2.0f;
   m_activeStages = count + 1;
-  // Sustain and repeat stages move with the stages they name; Start stays.
-  if (m_sustainStage >= j && m_sustainStage >= 1)
+  // The new stage joins the clicked stage's phase: a hold or repeat point at
+  // the clicked stage stays before it, later ones move with their stages.
+  if (m_sustainStage > j)
     setSustain(m_sustainStage + 1);
-  if (m_repeatStage >= j && m_repeatStage >= 1)
+  if (m_repeatStage > j)
     setRepeat(m_repeatStage + 1);
   fitSustainAndRepeat(m_activeStages);
   writeStageCount();

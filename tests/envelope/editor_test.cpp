@@ -338,9 +338,10 @@ TEST_P(Editor, StoreCycleEndToEnd) {
   EXPECT_EQ(expected, e.dsp_.recorded(kOut));
 }
 
-// A stage edit tells the running DSP objects at once; with the stage text of
-// the next paint the running segment heads for the new target without a
-// restart. The probe library selects the box, as a click would.
+// A stage edit on the pins tells the running DSP objects at once; with the
+// stage text of the next paint the running segment heads for the new target
+// without a restart. A click selects the box: on 200 x 100 the end of the
+// only stage is at (200, 0).
 TEST_P(Editor, StageEditsReachTheRunningCopy) {
   struct Row {
     const char* what;
@@ -357,7 +358,7 @@ TEST_P(Editor, StageEditsReachTheRunningCopy) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     EditorRig e(GetParam());
-    e.create(probePath());
+    e.create();
     envelope::ShapeStore s;
     s.sustainStage = -1;
     s.repeatStage = -1;
@@ -367,13 +368,15 @@ TEST_P(Editor, StageEditsReachTheRunningCopy) {
     }
     s.activeStages = 1;
     const std::string text = envelope::encodeShapeStore(s);
-    e.preset({F(kMaxLevel, 10.0f)});
+    e.preset({F(kMaxLevel, 10.0f), I(kDisplayActive, 1)});
     e.gui_.setPinText(0, text);
     e.initialize();
+    e.paint();
+    e.click(200, 0);
     e.openDsp(text);
     e.dsp_.run(4);
     e.gui_.clearCalls();
-    e.set({I(kProbeSelectBox, 1), r.edit});
+    e.set({r.edit});
     const auto notes = e.gui_.callsOf(kNotifyDsp);
     ASSERT_EQ(1u, notes.size());
     EXPECT_EQ(0, notes[0].value) << "stage 0";
