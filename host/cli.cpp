@@ -1,12 +1,10 @@
 #include "cli.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <tuple>
+#include <filesystem>
+
+#include "sinks.h"
 
 namespace host::cli {
 
@@ -43,33 +41,17 @@ void printHelp() {
       "SIGNAL is a number (a constant that does not stream) or a streaming source:\n"
       "  dc:V  sine:HZ[:AMP]  saw:HZ[:AMP]  noise[:AMP[:SEED]]  step:SAMPLE:FROM:TO  wav:FILE\n"
       "which may end in @FROM-TO: it streams only in samples FROM to TO-1.\n"
+      "A pin takes one value or signal per run; numbers are decimals.\n"
       "\n"
       "examples:\n"
-      "  wbhost info QV_Talvik.wbm\n"
+      "  wbhost info LadderFilter.wbp\n"
       "  wbhost run QV_Talvik.wbm QV_Talvik --in 0=saw:110 --in 1=0.05 --in 2=0.5 --wav 3=out.wav\n");
 }
 
 int demo(const Args& args) {
+  if (args.size() > 1)
+    return fail("demo takes at most an OUTDIR, not '" + args[1] + "'", kExitUsage);
   std::string outDir = args.empty() ? "wbhost-demo" : args[0];
-  if (demos().empty()) {
-    // Nothing renders yet: describe what is built.
-    static const char* const kLibraries[] = {"QV_Talvik.wbm", "QV_Morvane.wbm", "Ostrand.dll", "Vontrel.dll",
-                                             "MultiStageEnvelope.dll", "HostMultiClock.dll",
-                                             "VariClockPulse.dll", "Lowpass24.wbp", "LadderFilter.wbp"};
-    int shown = 0;
-    for (const char* name : kLibraries) {
-      std::string path = besideExecutable(name);
-      Library lib;
-      if (!lib.open(path, nullptr))
-        continue;
-      lib.close();
-      main({"info", path});
-      ++shown;
-    }
-    if (shown == 0)
-      std::printf("no libraries built beside wbhost\n");
-    return kExitOk;
-  }
   int status = kExitOk;
   for (const auto& [name, section] : demos()) {
     std::printf("== %s\n", name.c_str());
@@ -79,6 +61,39 @@ int demo(const Args& args) {
   return status;
 }
 
+int dispatch(const Args& args) {
+  if (args.empty())
+    return printHelp(), kExitUsage;
+  const std::string& verb = args[0];
+  if (verb == "--help" || verb == "-h" || verb == "help")
+    return printHelp(), kExitOk;
+  Args rest(args.begin() + 1, args.end());
+  if (verb == "demo")
+    return demo(rest);
+  bool known = false;
+  for (const auto& entry : verbs())
+    known = known || entry.first.first == verb;
+  if (!known)
+    return fail("unknown command '" + verb + "' (see wbhost --help)", kExitUsage);
+  if (rest.empty())
+    return fail(verb + " needs a LIBRARY (see wbhost --help)", kExitUsage);
+  if (verb == "info" && rest.size() > 1)
+    return fail("info takes one LIBRARY, not '" + rest[1] + "'", kExitUsage);
+  Library lib;
+  std::string error;
+  if (!lib.open(rest[0], &error))
+    return fail(error);
+  Generation gen = lib.generation();
+  lib.close();
+  if (gen == Generation::Unknown)
+    return fail(rest[0] + " exports no entry point of any generation (MP_GetFactory, makeModule, main)");
+  auto it = verbs().find({verb, gen});
+  if (it == verbs().end())
+    return fail(std::string("'") + verb + "' is not available for " + generationName(gen) +
+                "-generation library " + rest[0]);
+  return it->second.handler(rest);
+}
+
 }  // namespace
 
 Registrar::Registrar(const char* verb, Generation gen, Handler handler, const char* usage) {
@@ -86,6 +101,8 @@ Registrar::Registrar(const char* verb, Generation gen, Handler handler, const ch
 }
 
 Registrar::Registrar(const char* demoName, DemoSection section) { demos()[demoName] = section; }
+
+const std::map<std::string, DemoSection>& demoSections() { return demos(); }
 
 int fail(const std::string& message, int code) {
   std::fprintf(stderr, "wbhost: %s\n", message.c_str());
@@ -109,54 +126,32 @@ bool takeOption(const Args& args, size_t* i, const char* name, std::string* valu
   return true;
 }
 
-bool takeRunSetting(const Args& args, size_t* i, RunSettings* settings, std::string* error) {
-  std::string v;
-  if (takeOption(args, i, "--rate", &v)) {
-    if (!parseInt(v, &settings->rate) || settings->rate <= 0)
-      *error = "--rate takes a positive whole number of hertz";
-  } else if (takeOption(args, i, "--block", &v)) {
-    if (!parseInt(v, &settings->block) || settings->block <= 0)
-      *error = "--block takes a positive whole number of samples";
-  } else if (takeOption(args, i, "--samples", &v)) {
-    int n = 0;
-    if (!parseInt(v, &n) || n < 0)
-      *error = "--samples takes a whole number, 0 or more";
-    settings->samples = n;
-  } else if (args[*i] == "--calls") {
-    settings->calls = true;
-  } else {
-    return false;
+void printAbout(const std::string& about) {
+  size_t start = 0;
+  while (start < about.size()) {
+    size_t end = about.find('\n', start);
+    if (end == std::string::npos)
+      end = about.size();
+    std::printf("  %s\n", about.substr(start, end - start).c_str());
+    start = end + 1;
   }
-  return true;
+}
+
+bool makeFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec)
+    fail("cannot make " + dir + ": " + ec.message());
+  return !ec;
 }
 
 int main(const Args& args) {
-  if (args.empty())
-    return printHelp(), kExitUsage;
-  const std::string& verb = args[0];
-  if (verb == "--help" || verb == "-h" || verb == "help")
-    return printHelp(), kExitOk;
-  Args rest(args.begin() + 1, args.end());
-  if (verb == "demo")
-    return demo(rest);
-  bool known = false;
-  for (const auto& entry : verbs())
-    known = known || entry.first.first == verb;
-  if (!known)
-    return fail("unknown command '" + verb + "' (see wbhost --help)", kExitUsage);
-  if (rest.empty())
-    return fail(verb + " needs a LIBRARY (see wbhost --help)", kExitUsage);
-  Library lib;
+  int code = dispatch(args);
+  // Output lost on the way (a full device, a closed stream) is a failure.
   std::string error;
-  if (!lib.open(rest[0], &error))
-    return fail(error);
-  Generation gen = lib.generation();
-  lib.close();
-  auto it = verbs().find({verb, gen});
-  if (it == verbs().end())
-    return fail(std::string("'") + verb + "' is not available for " + generationName(gen) +
-                "-generation library " + rest[0]);
-  return it->second.handler(rest);
+  if (!finishOutput(stdout, "standard output", &error) && code == kExitOk)
+    code = fail(error);
+  return code;
 }
 
 }  // namespace host::cli

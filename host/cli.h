@@ -1,8 +1,10 @@
-// wbhost's command registry. Each generation's commands live in a file of
-// their own (cli_*.cpp) and register themselves here at start-up.
+// wbhost's command line: the verbs of each generation and the demo's
+// sections register themselves here (cli_*.cpp, one library target that
+// wbhost and the tests link).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,17 @@ using Args = std::vector<std::string>;
 // stdout; an error is one line on stderr and a non-zero exit code.
 using Handler = int (*)(const Args& args);
 
-// A section of `wbhost demo`: renders into outDir and prints what it wrote.
+// A section of `wbhost demo`: renders into outDir and prints "wrote FILE: ..."
+// for each file it writes.
 using DemoSection = int (*)(const std::string& outDir);
 
 struct Registrar {
   Registrar(const char* verb, Generation gen, Handler handler, const char* usage);
   Registrar(const char* demoName, DemoSection section);
 };
+
+// Every demo section by name.
+const std::map<std::string, DemoSection>& demoSections();
 
 // Exit codes scripts can rely on.
 enum : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
@@ -34,21 +40,14 @@ int fail(const std::string& message, int code = kExitFailure);
 // Dispatches a command line (without the program name).
 int main(const Args& args);
 
-// Option parsing helpers shared by the generations' commands.
-using host::parseDouble;
-using host::parseInt;
 // "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
 bool takeOption(const Args& args, size_t* i, const char* name, std::string* value);
 
-// The settings every run command shares. takeRunSetting takes args[*i] when
-// it is --rate, --block, --samples or --calls (false otherwise); a bad value
-// leaves its one-line message in *error.
-struct RunSettings {
-  int rate = 44100;
-  int block = 64;
-  int64_t samples = -1;  // unset: one second
-  bool calls = false;
-};
-bool takeRunSetting(const Args& args, size_t* i, RunSettings* settings, std::string* error);
+// A module's about text, each line indented.
+void printAbout(const std::string& about);
+
+// The folder a demo section writes into, made when missing; false with its
+// message already given.
+bool makeFolder(const std::string& dir);
 
 }  // namespace host::cli

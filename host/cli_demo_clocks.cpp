@@ -3,7 +3,6 @@
 // count, play status and tempo), and VariClockPulse shaping one of those
 // clocks into wider pulses, one WAV file per output.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,7 @@ const ClockTake kTakes[] = {
     {5, "4", "Number", "16", "sixteenth-count-wrapped-at-16"},
 };
 
-bool setItem(Gen2Dsp& dsp, const std::string& pin, const std::string& item, std::string* error) {
+bool setItem(Gen2Runner& dsp, const std::string& pin, const std::string& item, std::string* error) {
   const int dspPin = dsp.findDspPin(pin);
   int32_t value = 0;
   if (dspPin < 0 || !gen2::enumValue(dsp.dspPin(dspPin)->listOrRange, item, &value)) {
@@ -47,7 +46,7 @@ bool setItem(Gen2Dsp& dsp, const std::string& pin, const std::string& item, std:
 }
 
 // Loads the library and makes its DSP object at the demo's rate and block.
-bool prepare(Gen2Library& lib, Gen2Dsp& dsp, const char* file, std::string* error) {
+bool prepare(Gen2Library& lib, Gen2Runner& dsp, const char* file, std::string* error) {
   if (!lib.open(besideExecutable(file), error) || !dsp.create(error))
     return false;
   dsp.setSampleRate(static_cast<float>(kRate));
@@ -65,7 +64,7 @@ bool write(const std::string& path, const std::vector<float>& samples, const std
 // The clocks; the quarter-note pulses are kept for the second library.
 bool renderHostClock(const std::string& outDir, std::vector<float>* quarters, std::string* error) {
   Gen2Library lib;
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   if (!prepare(lib, dsp, "HostMultiClock.dll", error))
     return false;
   Gen2Transport transport;
@@ -109,12 +108,12 @@ bool renderHostClock(const std::string& outDir, std::vector<float>* quarters, st
 bool renderVariPulses(const std::string& outDir, const std::vector<float>& clock, const char* width,
                       std::string* error) {
   Gen2Library lib;
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   if (!prepare(lib, dsp, "VariClockPulse.dll", error))
     return false;
-  Signal widthSignal, high, low;
-  if (!Signal::parse(width, kRate, &widthSignal, error) || !Signal::parse("1", kRate, &high, error) ||
-      !Signal::parse("0", kRate, &low, error))
+  Signal widthSignal;
+  const Signal high = Signal::constant(1.0), low = Signal::constant(0.0);
+  if (!Signal::parse(width, kRate, &widthSignal, error))
     return false;
   const int input = dsp.findDspPin("ZM_Clock (Pulse Mode only)"), output = dsp.findDspPin("Vari Clock Pulse");
   dsp.setInput(dsp.findDspPin("Clock Pulse Width %"), widthSignal);
@@ -131,17 +130,17 @@ bool renderVariPulses(const std::string& outDir, const std::vector<float>& clock
     dsp.setInput(input, low);
   }
   dsp.run(static_cast<int64_t>(clock.size()) - dsp.position());
-  const std::string percent = std::to_string(static_cast<int>(std::stod(width) * 10.0 + 0.5));
+  double share = 0;
+  parseNumber(width, &share);
+  const std::string percent = std::to_string(static_cast<int>(share * 10.0 + 0.5));
   return write(outDir + "/variclockpulse-" + percent + "-percent.wav", dsp.recorded(output),
                "VariClockPulse, " + percent + " % of a quarter note at 120 BPM, from HostMultiClock's quarter pulses",
                error);
 }
 
 int clocksSection(const std::string& outDir) {
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  if (ec)
-    return fail("cannot make " + outDir + ": " + ec.message());
+  if (!makeFolder(outDir))
+    return kExitFailure;
   std::string error;
   std::vector<float> quarters;
   if (!renderHostClock(outDir, &quarters, &error))

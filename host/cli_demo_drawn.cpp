@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "gen3.h"
 #include "gui_host.h"
+#include "paint_surface.h"
 
 namespace host::cli {
 namespace {

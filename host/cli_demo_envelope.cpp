@@ -1,14 +1,14 @@
 // `wbhost demo` section for MultiStageEnvelope: a few envelope shapes driven
 // by a gate, one WAV file each (the envelope itself, 1.0 = full scale).
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../modules/envelope/shape_store.h"
+#include "shape_store.h"
 #include "cli.h"
 #include "gen2.h"
 #include "signals.h"
+#include "sinks.h"
 
 namespace host::cli {
 namespace {
@@ -51,24 +51,24 @@ std::string stageText(const Take& take) {
   return envelope::encodeShapeStore(s);
 }
 
-bool render(Gen2Library& lib, const Take& take, std::vector<float>* out, std::string* error) {
-  Gen2Dsp dsp(lib);
+bool render(Gen2Library& lib, const Take& take, const std::string& path, std::string* error) {
+  Gen2Runner dsp(lib);
   if (!dsp.create(error))
     return false;
+  dsp.keepCalls(false);
+  dsp.runner().keepOutputs(false);
+  WavSink wav(path, kRate);
+  dsp.runner().addSink(kOutPin, &wav);
   dsp.setSampleRate(static_cast<float>(kRate));
   dsp.setBlockSize(kBlock);
   dsp.setInt(kActivePin, 1);
   dsp.setText(kStorePin, stageText(take));
-  Signal high, low;
-  if (!Signal::parse("1", kRate, &high, error) || !Signal::parse("0", kRate, &low, error))
-    return false;
-  dsp.setInput(kGatePin, high);
+  dsp.setInput(kGatePin, Signal::constant(1.0));
   dsp.open();
-  dsp.run(static_cast<int64_t>(take.gateSeconds * kRate));
-  dsp.setInput(kGatePin, low);
-  dsp.run(static_cast<int64_t>(take.totalSeconds * kRate) - dsp.position());
-  *out = dsp.recorded(kOutPin);
-  return true;
+  if (!dsp.run(static_cast<int64_t>(take.gateSeconds * kRate), error))
+    return false;
+  dsp.setInput(kGatePin, Signal::constant(0.0));
+  return dsp.run(static_cast<int64_t>(take.totalSeconds * kRate) - dsp.position(), error) && wav.finish(error);
 }
 
 int envelopeSection(const std::string& outDir) {
@@ -76,10 +76,8 @@ int envelopeSection(const std::string& outDir) {
   std::string error;
   if (!lib.open(besideExecutable("MultiStageEnvelope.dll"), &error))
     return fail(error);
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  if (ec)
-    return fail("cannot make " + outDir + ": " + ec.message());
+  if (!makeFolder(outDir))
+    return kExitFailure;
   // Shapes: 0 Linear, 2 Inv.Exp, 5 Root, 9 S_Crv, 12 Inv.S_Crv2, 13 Step.
   const Take takes[] = {
       {"adsr", "attack, decay, sustain at stage 2 for the 1 s gate, release",
@@ -94,9 +92,8 @@ int envelopeSection(const std::string& outDir) {
   };
   int status = kExitOk;
   for (const Take& take : takes) {
-    std::vector<float> samples;
     const std::string path = outDir + "/envelope-" + take.name + ".wav";
-    if (!render(lib, take, &samples, &error) || !writeWav(path, samples, kRate, &error)) {
+    if (!render(lib, take, path, &error)) {
       fail(std::string("envelope ") + take.name + ": " + error);
       status = kExitFailure;
       continue;

@@ -4,14 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "cli.h"
 #include "gen3.h"
 #include "signals.h"
+#include "sinks.h"
 
 namespace host::cli {
 namespace {
@@ -39,38 +39,31 @@ float sweepAt(int64_t n) {
   return static_cast<float>(kSweepFrom * std::pow(kSweepTo / kSweepFrom, t) / 10000.0);
 }
 
-bool render(Gen3Library& lib, const std::u16string& moduleId, const Take& take, std::vector<float>* out,
-            std::string* error) {
-  Signal input;
-  if (!Signal::parse(kInput, kRate, &input, error))
+// The sweep is a file of its own, so each take reads it as an input signal.
+bool writeSweep(const std::string& path, std::string* error) {
+  std::vector<float> sweep(static_cast<size_t>(kSeconds) * kRate);
+  for (size_t n = 0; n < sweep.size(); ++n)
+    sweep[n] = sweepAt(static_cast<int64_t>(n));
+  return writeWav(path, sweep, kRate, error);
+}
+
+bool render(Gen3Library& lib, const std::u16string& moduleId, const Take& take, const std::string& sweep,
+            const std::string& path, std::string* error) {
+  Signal input, cutoff;
+  if (!Signal::parse(kInput, kRate, &input, error) || !Signal::parse("wav:" + sweep, kRate, &cutoff, error))
     return false;
-  AudioHost host(kRate, kBlock);
-  AudioModule module;
-  if (module.create(lib, moduleId, host) != kResultOk) {
-    *error = "cannot create " + toUtf8(moduleId);
+  Gen3Runner runner(kRate, kBlock);
+  if (!runner.create(lib, moduleId, error))
     return false;
-  }
-  module.open();
-  std::vector<float> signal(kBlock), cutoff(kBlock), resonance(kBlock, take.resonance), output(kBlock);
-  const std::pair<int32_t, float*> buffers[] = {{kSignalPin, signal.data()},
-                                                {kCutoffPin, cutoff.data()},
-                                                {kResonancePin, resonance.data()},
-                                                {kOutputPin, output.data()}};
-  for (const auto& [pin, buffer] : buffers)
-    module.setBuffer(pin, buffer);
-  EventList start;
-  start.streamStart(0, kSignalPin).intValue(0, kModePin, take.mode);
-  const int64_t total = static_cast<int64_t>(kSeconds) * kRate;
-  out->clear();
-  for (int64_t at = 0; at < total; at += kBlock) {
-    const int count = static_cast<int>(std::min<int64_t>(kBlock, total - at));
-    input.render(at, signal.data(), count);
-    for (int i = 0; i < count; ++i)
-      cutoff[i] = sweepAt(at + i);
-    module.process(count, at == 0 ? start.head() : nullptr);
-    out->insert(out->end(), output.begin(), output.begin() + count);
-  }
-  return true;
+  runner.runner().keepOutputs(false);
+  runner.keepCalls(false);
+  runner.addInput(kSignalPin, input);
+  runner.addInput(kCutoffPin, cutoff);
+  runner.addInput(kResonancePin, Signal::constant(take.resonance));
+  runner.events().intValue(0, kModePin, take.mode);
+  WavSink wav(path, kRate);
+  runner.runner().addSink(kOutputPin, &wav);
+  return runner.run(static_cast<int64_t>(kSeconds) * kRate, error) && wav.finish(error);
 }
 
 int renderTakes(const char* library, const std::vector<Take>& takes, const std::string& outDir) {
@@ -78,19 +71,21 @@ int renderTakes(const char* library, const std::vector<Take>& takes, const std::
   std::string error;
   if (!lib.open(besideExecutable(library), &error))
     return fail(error);
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  if (ec)
-    return fail("cannot make " + outDir + ": " + ec.message());
+  if (!makeFolder(outDir))
+    return kExitFailure;
   const std::string module(library, std::string(library).find('.'));
   std::string prefix = module;
   for (char& c : prefix)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string sweep = outDir + "/" + prefix + "-cutoff-sweep.wav";
+  if (!writeSweep(sweep, &error))
+    return fail(error);
+  std::printf("wrote %s: the cutoff, %g Hz to %g Hz over %d s (1.0 is 10 kHz)\n", sweep.c_str(), kSweepFrom, kSweepTo,
+              kSeconds);
   int status = kExitOk;
   for (const Take& take : takes) {
-    std::vector<float> samples;
     const std::string path = outDir + "/" + prefix + "-" + std::to_string(take.mode) + "-" + take.name + ".wav";
-    if (!render(lib, toUtf16(module), take, &samples, &error) || !writeWav(path, samples, kRate, &error)) {
+    if (!render(lib, toUtf16(module), take, sweep, path, &error)) {
       fail(module + " mode " + std::to_string(take.mode) + ": " + error);
       status = kExitFailure;
       continue;

@@ -2,14 +2,14 @@
 // signals, its output written as a WAV file (or its messages printed).
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "cli.h"
 #include "gen3.h"
 #include "signals.h"
+#include "sinks.h"
 
 namespace host::cli {
 namespace {
@@ -38,7 +38,7 @@ std::string inFolder(std::string text, const std::string& dir) {
 }
 
 bool render(Gen3Library& lib, const Patch& p, const std::string& dir) {
-  BlockRunner runner(kRate, 64);
+  Gen3Runner runner(kRate, 64);
   std::string error;
   if (!runner.create(lib, p.moduleId, &error)) {
     fail(error);
@@ -70,11 +70,14 @@ bool render(Gen3Library& lib, const Patch& p, const std::string& dir) {
       std::printf("  %s\n", c.describe().c_str());
     return true;
   }
-  runner.addOutput(p.output);
+  runner.runner().keepOutputs(false);
+  runner.keepCalls(false);
   for (int pin : p.otherOutputs)
     runner.addOutput(pin);
   const std::string path = dir + "/" + p.file;
-  if (!runner.run(kRate, &error) || !writeWav(path, runner.heldOutput(p.output), kRate, &error)) {
+  WavSink wav(path, kRate);
+  runner.runner().addSink(p.output, &wav);
+  if (!runner.run(kRate, &error) || !wav.finish(&error)) {
     fail(toUtf8(p.moduleId) + ": " + error);
     return false;
   }
@@ -103,10 +106,8 @@ int ostrandSection(const std::string& outDir) {
   std::string error;
   if (!lib.open(besideExecutable("Ostrand.dll"), &error))
     return fail(error);
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  if (ec)
-    return fail("cannot make " + outDir + ": " + ec.message());
+  if (!makeFolder(outDir))
+    return kExitFailure;
 
   const Patch patches[] = {
       {u"My JY Exp2", "ostrand-exp2.wav", "exponential curve over a ramp from -1 to 1", {{0, "saw:1:1"}}, {}, {}, 1},

@@ -1,4 +1,5 @@
-// wbhost commands for newest-generation libraries.
+// wbhost info for newest-generation libraries: what the factory tells. These
+// libraries do not list their modules or describe their pins.
 #include <cstdio>
 
 #include "cli.h"

@@ -6,6 +6,7 @@
 #include "cli.h"
 #include "gen3.h"
 #include "gui_host.h"
+#include "paint_surface.h"
 
 namespace host::cli {
 namespace {
@@ -19,21 +20,6 @@ struct Step {
   std::vector<int> numbers;
   std::string file;
 };
-
-// "W,H" or "L,T,R,B": exactly `count` integers.
-bool parseInts(const std::string& text, size_t count, std::vector<int>* out) {
-  out->clear();
-  size_t from = 0;
-  for (size_t i = 0; i < count; ++i) {
-    size_t comma = i + 1 < count ? text.find(',', from) : text.size();
-    int v = 0;
-    if (comma == std::string::npos || !parseInt(text.substr(from, comma - from), &v))
-      return false;
-    out->push_back(v);
-    from = comma + 1;
-  }
-  return true;
-}
 
 bool parseStep(const std::string& text, Step* step, std::string* error) {
   using K = Step::Kind;

@@ -6,30 +6,6 @@
 
 namespace host {
 
-namespace gen1 {
-
-const char* datatypeName(int32_t datatype) {
-  switch (datatype) {
-    case kDtEnum: return "enum";
-    case kDtText: return "text";
-    case kDtMidi: return "midi";
-    case kDtBool: return "bool";
-    case kDtFSample: return "audio";
-    case kDtFloat: return "float";
-    default: return "unknown";
-  }
-}
-
-const char* statusName(int32_t status) {
-  switch (status) {
-    case kStatusStatic: return "static";
-    case kStatusChanged: return "changed";
-    case kStatusStreaming: return "streaming";
-    default: return "unknown";
-  }
-}
-
-}  // namespace gen1
 
 namespace {
 
@@ -99,14 +75,14 @@ int32_t Gen1Module::dispatch(int32_t opcode, int32_t index, int32_t value, void*
 void Gen1Module::setSampleRate(float rate) {
   uint32_t word;
   std::memcpy(&word, &rate, sizeof word);
-  dispatch(gen1::op::SampleRate, 0, 0, nullptr, word);
+  dispatch(gen1::dispatch::SampleRate, 0, 0, nullptr, word);
 }
 
-void Gen1Module::setBlockSize(int size) { dispatch(gen1::op::BlockSize, 0, size); }
+void Gen1Module::setBlockSize(int size) { dispatch(gen1::dispatch::BlockSize, 0, size); }
 
 bool Gen1Module::moduleInfo(Gen1ModuleInfo* info) {
   gen1::ModuleProperties p{};
-  if (!dispatch(gen1::op::GetModuleProperties, 0, 0, &p))
+  if (!dispatch(gen1::dispatch::GetModuleProperties, 0, 0, &p))
     return false;
   info->name = p.name ? p.name : "";
   info->identifier = p.identifier ? p.identifier : "";
@@ -118,7 +94,7 @@ std::vector<Gen1PinInfo> Gen1Module::pins() {
   std::vector<Gen1PinInfo> out;
   for (int i = 0;; ++i) {
     gen1::PinProperties p{};
-    if (!dispatch(gen1::op::GetPinProperties, i, 0, &p))
+    if (!dispatch(gen1::dispatch::GetPinProperties, i, 0, &p))
       break;
     Gen1PinInfo pin;
     pin.index = i;
@@ -133,12 +109,12 @@ std::vector<Gen1PinInfo> Gen1Module::pins() {
   return out;
 }
 
-void Gen1Module::open() { dispatch(gen1::op::Open); }
+void Gen1Module::open() { dispatch(gen1::dispatch::Open); }
 
 int32_t Gen1Module::close() {
   if (!record_)
     return 0;
-  int32_t r = dispatch(gen1::op::Close);
+  int32_t r = dispatch(gen1::dispatch::Close);
   std::lock_guard<std::mutex> lock(registryMutex);
   registry().erase(record_);
   record_ = nullptr;
@@ -147,7 +123,7 @@ int32_t Gen1Module::close() {
 
 void Gen1Module::addEvent(const gen1::Event& event) {
   gen1::Event copy = event;  // the module copies it during the call
-  dispatch(gen1::op::AddEvent, 0, 0, &copy);
+  dispatch(gen1::dispatch::AddEvent, 0, 0, &copy);
 }
 
 void Gen1Module::setPin(uint32_t time, int pin, int32_t status, int32_t value) {
@@ -159,9 +135,9 @@ void Gen1Module::process(int offset, int count) {
     record_->process(record_, offset, count);
 }
 
-void Gen1Module::resume() { dispatch(gen1::op::Resume); }
+void Gen1Module::resume() { dispatch(gen1::dispatch::Resume); }
 
-bool Gen1Module::noEventsPending() { return dispatch(gen1::op::NoEventsPending) != 0; }
+bool Gen1Module::noEventsPending() { return dispatch(gen1::dispatch::NoEventsPending) != 0; }
 
 std::vector<Gen1Call> Gen1Module::callsOf(int32_t opcode) const {
   std::vector<Gen1Call> out;
@@ -172,15 +148,18 @@ std::vector<Gen1Call> Gen1Module::callsOf(int32_t opcode) const {
 }
 
 int32_t Gen1Module::answer(int32_t opcode, int32_t index, int32_t value, void* pointer) {
-  host.calls.push_back({opcode, index, value, reinterpret_cast<uintptr_t>(pointer), host.blockStart});
+  if (host.keepCalls)
+    host.calls.push_back({opcode, index, value, reinterpret_cast<uintptr_t>(pointer), host.blockStart});
+  if (opcode == gen1::callback::Sleep)
+    ++host.sleeps;
   switch (opcode) {
-    case gen1::hostop::GetSampleClock:
+    case gen1::callback::GetSampleClock:
       return static_cast<int32_t>(host.sampleClock);
-    case gen1::hostop::GetBlockStartClock:
+    case gen1::callback::GetBlockStartClock:
       return static_cast<int32_t>(host.blockStart);
-    case gen1::hostop::GetPinCount:
+    case gen1::callback::GetPinCount:
       return host.pinCount;
-    case gen1::hostop::IsPinConnected:
+    case gen1::callback::IsPinConnected:
       return index >= 0 && static_cast<size_t>(index) < host.connected.size() && host.connected[index] ? 1 : 0;
     default:  // status, text values and sleep are only logged
       return 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library.h"
+#include "pin_codes.h"
 
 namespace host {
 namespace gen1 {
@@ -67,26 +68,20 @@ static_assert(sizeof(Record) == 108 && sizeof(ModuleProperties) == 12 && sizeof(
 #endif
 
 // Dispatcher opcodes.
-namespace op {
+namespace dispatch {
 enum : int32_t {
   Open = 0, Close = 1, SampleRate = 2, BlockSize = 3, GetPinProperties = 6, AddEvent = 7, Resume = 8,
   GetModuleProperties = 9, NoEventsPending = 10,
 };
 }
 // Host callback opcodes.
-namespace hostop {
+namespace callback {
 enum : int32_t {
   PinStatus = 0, IsPinConnected = 1, TextPinValue = 2, GetSampleClock = 3, GetBlockStartClock = 8, Sleep = 10,
   GetPinCount = 14,
 };
 }
 enum : int32_t { kEventPinValue = 0, kEventData = 2, kEventDelayedCall = 3 };
-enum : int32_t { kStatusStatic = 0, kStatusChanged = 1, kStatusStreaming = 2 };
-enum : int32_t { kDtEnum = 0, kDtText = 1, kDtMidi = 2, kDtBool = 4, kDtFSample = 5, kDtFloat = 6 };
-enum : int32_t { kDirIn = 0, kDirOut = 1 };
-
-const char* datatypeName(int32_t datatype);
-const char* statusName(int32_t status);
 
 }  // namespace gen1
 
@@ -161,7 +156,9 @@ class Gen1Module {
     uint32_t blockStart = 0;      // GetBlockStartClock, every pin
     int32_t pinCount = 0;         // GetPinCount
     std::vector<bool> connected;  // IsPinConnected, by pin index
+    bool keepCalls = true;        // the log below, unless turned off
     std::vector<Gen1Call> calls;  // everything the module asked, in order
+    int sleeps = 0;               // Sleep calls, logged or not
   } host;
 
   // The calls with this opcode.

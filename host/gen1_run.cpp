@@ -1,28 +1,8 @@
 #include "gen1_run.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include "numbers.h"
 
 namespace host {
-
-namespace {
-
-Signal constantSignal(double value) {
-  Signal s;
-  Signal::parse(formatSample(value), 44100, &s, nullptr);
-  return s;
-}
-
-// A default text in volts as a sample.
-double defaultSample(const Gen1PinInfo& pin) {
-  if (!pin.hasDefault || pin.defaultText.empty())
-    return 0.0;
-  char* end = nullptr;
-  double volts = std::strtod(pin.defaultText.c_str(), &end);
-  return *end ? 0.0 : volts / 10.0;
-}
-
-}  // namespace
 
 bool Gen1Runner::create(std::string* error) {
   module_ = std::make_unique<Gen1Module>(library_.entry());
@@ -33,137 +13,90 @@ bool Gen1Runner::create(std::string* error) {
   }
   module_->moduleInfo(&info_);
   pins_ = module_->pins();
-  signals_.clear();
-  for (const Gen1PinInfo& pin : pins_)
-    signals_.push_back(constantSignal(pin.direction == gen1::kDirIn ? defaultSample(pin) : 0.0));
-  recorded_.assign(pins_.size(), {});
+  for (const Gen1PinInfo& pin : pins_) {
+    if (isAudio(pin.index, kDirIn))
+      runner_.setInput(pin.index, Signal::constant(voltsToSample(pin.defaultText)));
+    else if (isAudio(pin.index, kDirOut))
+      runner_.addOutput(pin.index);
+  }
   connected_.assign(pins_.size(), false);
   return true;
 }
 
-int Gen1Runner::findPin(const std::string& indexOrName) const {
-  char* end = nullptr;
-  long index = std::strtol(indexOrName.c_str(), &end, 10);
-  if (!indexOrName.empty() && !*end)
-    return index >= 0 && index < static_cast<long>(pins_.size()) ? static_cast<int>(index) : -1;
-  for (const Gen1PinInfo& pin : pins_)
-    if (pin.name == indexOrName)
-      return pin.index;
-  return -1;
-}
+int Gen1Runner::findPin(const std::string& indexOrName) const { return host::findPin(pins_, indexOrName); }
 
 bool Gen1Runner::isAudio(int pin, int32_t direction) const {
-  return pin >= 0 && static_cast<size_t>(pin) < pins_.size() && pins_[pin].datatype == gen1::kDtFSample &&
+  return pin >= 0 && static_cast<size_t>(pin) < pins_.size() && pins_[pin].datatype == kDtSample &&
          pins_[pin].direction == direction;
 }
 
-void Gen1Runner::setInput(int pin, const Signal& signal) { signals_[pin] = signal; }
-
-void Gen1Runner::open() {
-  Gen1Module& m = *module_;
-  m.setSampleRate(static_cast<float>(rate_));
-  m.setBlockSize(block_);
-  m.host.sampleClock = startClock_;
-  m.host.blockStart = startClock_;
-  m.host.pinCount = static_cast<int32_t>(pins_.size());
-  m.host.connected = connected_;
-  buffers_.assign(pins_.size(), std::vector<float>(static_cast<size_t>(block_), 0.0f));
+bool Gen1Runner::attach(std::string*) {
   for (const Gen1PinInfo& pin : pins_)
-    if (pin.datatype == gen1::kDtFSample && pin.variable)
-      *static_cast<float**>(pin.variable) = buffers_[pin.index].data();
-  m.open();
-  opened_ = true;
+    if (pin.datatype == kDtSample && pin.variable)
+      *static_cast<float**>(pin.variable) = runner_.buffer(pin.index);
+  return true;
 }
 
-// Status events of the inputs within samples [from, to): each input's status
-// at sample 0, and where it starts or stops streaming.
-std::vector<Gen1Runner::Change> Gen1Runner::changesIn(int64_t from, int64_t to) const {
-  std::vector<Change> changes;
-  for (const Gen1PinInfo& pin : pins_) {
-    if (!isAudio(pin.index, gen1::kDirIn))
-      continue;
-    const Signal& s = signals_[pin.index];
-    auto at = [&](int64_t sample, int32_t status) {
-      if (sample >= from && sample < to)
-        changes.push_back({sample, pin.index, status});
-    };
-    if (!s.streaming()) {
-      at(0, gen1::kStatusChanged);
-      continue;
-    }
-    bool streamsAtStart = s.streamFrom() <= 0 && s.streamTo() > 0;
-    at(0, streamsAtStart ? gen1::kStatusStreaming : gen1::kStatusChanged);
-    if (s.streamFrom() < s.streamTo()) {
-      if (s.streamFrom() > 0)
-        at(s.streamFrom(), gen1::kStatusStreaming);
-      if (s.streamTo() > 0)
-        at(s.streamTo(), gen1::kStatusChanged);
-    }
-  }
-  std::stable_sort(changes.begin(), changes.end(),
-                   [](const Change& a, const Change& b) { return a.sample < b.sample; });
-  return changes;
+void Gen1Runner::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
+  if (replacement)
+    runner_.switchInput(pin, *replacement, static_cast<int>(at - runner_.blockStart()));
+  changes_.add(at, {pin, streaming ? kStatusStreaming : kStatusChanged});
 }
 
 void Gen1Runner::logCalls(size_t first, int64_t blockEnd) {
   const std::vector<Gen1Call>& calls = module_->host.calls;
   for (size_t i = first; i < calls.size(); ++i) {
     const Gen1Call& c = calls[i];
-    if (c.opcode == gen1::hostop::PinStatus) {
+    if (c.opcode == gen1::callback::PinStatus) {
       int64_t sample = static_cast<int32_t>(static_cast<uint32_t>(c.pointer) - startClock_);
       std::string name = c.index >= 0 && static_cast<size_t>(c.index) < pins_.size() ? pins_[c.index].name : "?";
       log_.push_back(std::to_string(sample) + ": pin " + std::to_string(c.index) + " (" + name + ") " +
-                     gen1::statusName(c.value));
-    } else if (c.opcode == gen1::hostop::Sleep) {
+                     statusName(c.value));
+    } else if (c.opcode == gen1::callback::Sleep) {
       log_.push_back(std::to_string(blockEnd) + ": sleep");
     }
   }
 }
 
-void Gen1Runner::run(int64_t samples) {
-  if (!opened_)
-    open();
+bool Gen1Runner::run(int64_t samples, std::string* error) {
   Gen1Module& m = *module_;
-  const int64_t end = position_ + samples;
-  while (position_ < end) {
-    const int n = static_cast<int>(std::min<int64_t>(block_, end - position_));
-    const uint32_t clock = startClock_ + static_cast<uint32_t>(position_);
-    std::vector<Change> changes = changesIn(position_, position_ + n);
-    for (const Gen1PinInfo& pin : pins_)
-      if (isAudio(pin.index, gen1::kDirIn))
-        signals_[pin.index].render(position_, buffers_[pin.index].data(), n);
-
-    if (asleep_ && changes.empty()) {
-      // Asleep: the outputs hold the last sample the module wrote.
-      for (const Gen1PinInfo& pin : pins_)
-        if (isAudio(pin.index, gen1::kDirOut)) {
-          float held = recorded_[pin.index].empty() ? 0.0f : recorded_[pin.index].back();
-          recorded_[pin.index].insert(recorded_[pin.index].end(), static_cast<size_t>(n), held);
-        }
-      position_ += n;
-      continue;
-    }
-    m.host.sampleClock = clock;
-    m.host.blockStart = clock;
-    if (asleep_) {
-      log_.push_back(std::to_string(position_) + ": resume");
-      m.resume();
-      asleep_ = false;
-    }
-    for (const Change& c : changes)
-      m.setPin(startClock_ + static_cast<uint32_t>(c.sample), c.pin, c.status);
-
-    const size_t before = m.host.calls.size();
-    m.process(0, n);
-    for (size_t i = before; i < m.host.calls.size(); ++i)
-      asleep_ = asleep_ || m.host.calls[i].opcode == gen1::hostop::Sleep;
-    logCalls(before, position_ + n);
-    for (const Gen1PinInfo& pin : pins_)
-      if (isAudio(pin.index, gen1::kDirOut))
-        recorded_[pin.index].insert(recorded_[pin.index].end(), buffers_[pin.index].begin(),
-                                    buffers_[pin.index].begin() + n);
-    position_ += n;
+  if (!opened_) {
+    m.host.keepCalls = keepLog_;
+    m.setSampleRate(static_cast<float>(runner_.sampleRate()));
+    m.setBlockSize(runner_.blockSize());
+    m.host.sampleClock = startClock_;
+    m.host.blockStart = startClock_;
+    m.host.pinCount = static_cast<int32_t>(pins_.size());
+    m.host.connected = connected_;
+    if (!runner_.prepare(error))
+      return false;
+    m.open();
+    opened_ = true;
   }
+  return runner_.run(samples, error);
+}
+
+void Gen1Runner::block(int64_t start, int count) {
+  Gen1Module& m = *module_;
+  const uint32_t clock = startClock_ + static_cast<uint32_t>(start);
+  m.host.sampleClock = clock;
+  m.host.blockStart = clock;
+  if (asleep_) {
+    if (keepLog_)
+      log_.push_back(std::to_string(start) + ": resume");
+    m.resume();
+    asleep_ = false;
+  }
+  Schedule<Change>::Entry due;
+  while (changes_.pop(start + count, &due))
+    m.setPin(startClock_ + static_cast<uint32_t>(due.at), due.item.pin, due.item.status);
+  const size_t before = m.host.calls.size();
+  const int sleeps = m.host.sleeps;
+  runner_.markProcessed(0, count);
+  m.process(0, count);
+  asleep_ = m.host.sleeps != sleeps;
+  if (keepLog_)
+    logCalls(before, start + count);
 }
 
 }  // namespace host

@@ -1,8 +1,8 @@
 // Running one oldest-generation module over test signals, block by block, as
-// the editor's host does: every audio pin gets a buffer; an input's status is
-// sent as an event when it starts or stops streaming; a module that asked to
-// sleep is not called again until an input changes (then it is resumed), and
-// its outputs hold their last sample meanwhile.
+// the editor's host does: every audio pin gets a buffer; each input's status
+// is sent as an event at the start and where it starts or stops streaming; a
+// module that asked to sleep is not called again until an input changes
+// (then it is resumed), and its outputs hold their last sample meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "gen1.h"
+#include "runner.h"
+#include "schedule.h"
 #include "signals.h"
 
 namespace host {
 
-class Gen1Runner {
+class Gen1Runner : private Runner::Driver {
  public:
-  explicit Gen1Runner(Gen1Library& library) : library_(library) {}
+  explicit Gen1Runner(Gen1Library& library) : library_(library), runner_(*this, 44100, 64, Runner::Written::Processed) {}
 
   // Calls `main` and reads the description. False with a reason on failure.
   bool create(std::string* error);
@@ -28,20 +30,23 @@ class Gen1Runner {
   bool isAudio(int pin, int32_t direction) const;
 
   // Settings, before the first run.
-  void setSampleRate(int rate) { rate_ = rate; }
-  void setBlockSize(int size) { block_ = size; }
+  void setSampleRate(int rate) { runner_.setSampleRate(rate); }
+  void setBlockSize(int size) { runner_.setBlockSize(size); }
   void setStartClock(uint32_t clock) { startClock_ = clock; }
+  // The status reports, sleeps and resumes as lines (on unless turned off).
+  void keepLog(bool on) { keepLog_ = on; }
   // An audio input's signal; inputs left alone hold their default text as a
   // constant, in volts (one tenth: "5" is 0.5).
-  void setInput(int pin, const Signal& signal);
+  void setInput(int pin, const Signal& signal) { runner_.setInput(pin, signal); }
   // What the host answers when the module asks whether a pin is wired.
   void setConnected(int pin) { connected_[pin] = true; }
 
   // Opens the module on the first call, then renders `samples` more samples.
-  void run(int64_t samples);
+  bool run(int64_t samples, std::string* error = nullptr);
+  Runner& runner() { return runner_; }
 
   // Everything an audio output produced so far.
-  const std::vector<float>& recorded(int pin) const { return recorded_[pin]; }
+  std::vector<float> recorded(int pin) const { return runner_.held(pin); }
   // The module's status reports and sleep requests and the host's resumes,
   // one line each with its sample position.
   const std::vector<std::string>& log() const { return log_; }
@@ -49,29 +54,27 @@ class Gen1Runner {
 
  private:
   struct Change {
-    int64_t sample;
     int pin;
     int32_t status;
   };
-  void open();
-  std::vector<Change> changesIn(int64_t from, int64_t to) const;
+  bool attach(std::string* error) override;
+  void edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) override;
+  bool sleepsUntil(int64_t end) const override { return asleep_ && !changes_.dueBefore(end); }
+  void block(int64_t start, int count) override;
   void logCalls(size_t first, int64_t blockEnd);
 
   Gen1Library& library_;
+  Runner runner_;
   std::unique_ptr<Gen1Module> module_;
   Gen1ModuleInfo info_;
   std::vector<Gen1PinInfo> pins_;
-  std::vector<Signal> signals_;
   std::vector<bool> connected_;
-  std::vector<std::vector<float>> buffers_;
-  std::vector<std::vector<float>> recorded_;
+  Schedule<Change> changes_;
   std::vector<std::string> log_;
-  int rate_ = 44100;
-  int block_ = 64;
+  bool keepLog_ = true;
   uint32_t startClock_ = 0;
   bool opened_ = false;
   bool asleep_ = false;
-  int64_t position_ = 0;
 };
 
 }  // namespace host

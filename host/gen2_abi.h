@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pin_codes.h"
+
 namespace host::gen2 {
 
 using Word = int32_t;
@@ -31,8 +33,6 @@ inline constexpr int32_t kMagicGui = 0x5742504D;  // "WBPM"
 inline constexpr int32_t kKitVersion = 2240;
 enum : int32_t { kKindDsp = 1, kKindGui = 2 };
 
-enum : int32_t { kEnum = 0, kText = 1, kMidi = 2, kBool = 4, kSample = 5, kFloat = 6, kInt = 8 };
-enum : int32_t { kIn = 0, kOut = 1 };
 enum : int32_t {
   kExpandable = 0x8,
   kPrivate = 0x100,
@@ -40,35 +40,34 @@ enum : int32_t {
   kDspVisible = 0x8000,
   kPatchStore = 0x10000,
 };
-enum : int32_t { kStatic = 0, kChanged = 1, kStreaming = 2 };
 enum : int32_t { kEventPinStatus = 0, kEventData = 2, kEventReset = 6, kEventDelayedCall = 21 };
 
 inline bool isDspPin(int32_t flags) { return (flags & kUiCommunication) == 0 || (flags & kDspVisible) != 0; }
 
-// DSP dispatcher.
-namespace mod {
+// DSP dispatcher opcodes.
+namespace dispatch {
 enum : int32_t {
   Open = 0, Close = 1, SampleRate = 2, BlockSize = 3, GetPinProperties = 6, Resume = 8,
   GuiNotify = 12, GetProcessPointer = 13,
 };
 }
-// Host opcodes of the DSP side.
-namespace op {
+// Host callback opcodes of the DSP side.
+namespace callback {
 enum : int32_t {
   PinStatus = 0, IsPinConnected = 1, GetSampleClock = 3, GetPinBuffer = 7, GetBlockStartClock = 8,
   GetTimeInfo = 9, Sleep = 10, GetFirstClone = 12, GetNextClone = 13, GetPinCount = 14,
   CallPluginHost = 15, ProcessFunctionChanged = 22,
 };
 }
-// GUI dispatcher.
-namespace gui {
+// GUI dispatcher opcodes.
+namespace guiDispatch {
 enum : int32_t {
   Initialize = 0, Close = 1, Paint = 2, LButtonDown = 3, LButtonUp = 4, MouseMove = 5,
   PinValueChange = 7,
 };
 }
-// Host opcodes of the GUI side.
-namespace guiop {
+// Host callback opcodes of the GUI side.
+namespace guiCallback {
 enum : int32_t {
   Redraw = 0, NotifyDsp = 2, Resize = 3, Opcode4 = 4, WritePinText = 6, ReadPinText = 7,
   GetWindowHandle = 12, ReadPinValue = 14, WritePinValue = 15, Capture = 18, ReleaseCapture = 19,

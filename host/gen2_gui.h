@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "gen2.h"
+#include "gen2_runner.h"
+#include "gen2_object.h"
 
 namespace host {
 
-class Gen2Gui : public Gen2Peer {
+class Gen2Gui : public Gen2Object {
  public:
   // A drawing context as the host describes it to the GUI.
   struct Context {
@@ -23,31 +24,24 @@ class Gen2Gui : public Gen2Peer {
   };
   // A pin's value as the host holds it: a 32-bit word in the pin's datatype
   // (float bit-cast) or a text.
-  struct PinValue {
-    int32_t datatype = gen2::kEnum;
+  struct HeldPin {
+    int32_t datatype = kDtEnum;
     int32_t word = 0;
     std::string text;
   };
 
+  // makeModule kind 2 (create); pins start from the table's default texts.
   explicit Gen2Gui(Gen2Library& library);
-  Gen2Gui(const Gen2Gui&) = delete;
-  Gen2Gui& operator=(const Gen2Gui&) = delete;
   virtual ~Gen2Gui();
-
-  // makeModule kind 2; pins start from the table's default texts.
-  bool create(std::string* error, int32_t hostValue = 0);
-  intptr_t close();  // WB_GUI_CLOSE (its answer); the object is gone afterwards
-  gen2::GuiRecord* record() const { return record_; }
-  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
-                    gen2::Word opt = 0);
+  gen2::GuiRecord* record() const { return static_cast<gen2::GuiRecord*>(rawRecord()); }
 
   // The DSP object that receives WB_GUIHOST_NOTIFY_DSP and the GUI's writes
   // to pins it shares.
-  void link(Gen2Dsp* dsp) { dsp_ = dsp; }
+  void link(Gen2Runner* dsp) { dsp_ = dsp; }
 
-  intptr_t initialize(bool loadedFromFile) { return dispatch(gen2::gui::Initialize, loadedFromFile ? 1 : 0); }
+  intptr_t initialize(bool loadedFromFile) { return dispatch(gen2::guiDispatch::Initialize, loadedFromFile ? 1 : 0); }
   intptr_t paint(gen2::GuiContext* context, int32_t deviceContext = 0) {
-    return dispatch(gen2::gui::Paint, deviceContext, 0, context);
+    return dispatch(gen2::guiDispatch::Paint, deviceContext, 0, context);
   }
   intptr_t mouse(int32_t opcode, gen2::GuiContext* context, int32_t keyFlags, int32_t x, int32_t y) {
     return dispatch(opcode, x, y, context, keyFlags);
@@ -55,15 +49,12 @@ class Gen2Gui : public Gen2Peer {
   // The host changes a pin, then tells the GUI.
   void setPinWord(int index, int32_t word);
   void setPinText(int index, const std::string& text);
-  intptr_t pinChanged(int index) { return dispatch(gen2::gui::PinValueChange, index); }
+  intptr_t pinChanged(int index) { return dispatch(gen2::guiDispatch::PinValueChange, index); }
 
-  const PinValue* pin(int index) const;
+  const HeldPin* pin(int index) const;
   void setContext(int32_t index, const Context& context) { contexts_[index] = context; }
 
   // What the GUI did.
-  const std::vector<Gen2Call>& calls() const { return calls_; }
-  std::vector<Gen2Call> callsOf(int32_t opcode) const;
-  void clearCalls() { calls_.clear(); }
   int redraws() const { return redraws_; }
   bool hasCapture() const { return capture_; }
   int32_t captureContext() const { return captureContext_; }
@@ -74,14 +65,13 @@ class Gen2Gui : public Gen2Peer {
                   gen2::Word opt) override;
 
  private:
+  void making() override;
+  void closing() override { capture_ = false; }
   void relay(int index);
 
-  Gen2Library& library_;
-  gen2::GuiRecord* record_ = nullptr;
-  Gen2Dsp* dsp_ = nullptr;
-  std::vector<PinValue> pins_;
+  Gen2Runner* dsp_ = nullptr;
+  std::vector<HeldPin> pins_;
   std::map<int32_t, Context> contexts_;
-  std::vector<Gen2Call> calls_;
   int redraws_ = 0;
   bool capture_ = false;
   int32_t captureContext_ = -1;

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 
+#include "numbers.h"
 #include "wb_gdiplus.h"
 #if !defined(_WIN32)
 #include "wb_platform_linux.h"
@@ -63,8 +65,6 @@ bool PinValue::parse(const std::string& typed, PinValue* out, std::string* error
   if (typed.size() < 2 || typed[1] != ':')
     return bad("write b:1, i:4, f:0.5 or t:text");
   std::string v = typed.substr(2);
-  const char* first = v.data();
-  const char* last = v.data() + v.size();
   switch (typed[0]) {
     case 'b':
       if (v != "0" && v != "1")
@@ -72,18 +72,22 @@ bool PinValue::parse(const std::string& typed, PinValue* out, std::string* error
       *out = boolean(v == "1");
       return true;
     case 'i': {
-      int32_t i = 0;
-      auto [end, ec] = std::from_chars(first, last, i);
-      if (v.empty() || ec != std::errc() || end != last)
+      int i = 0;
+      if (!parseInt(v, &i))
         return bad("not a 32-bit integer");
       *out = integer(i);
       return true;
     }
     case 'f': {
+      // A pin value may be any float: besides finite decimals, the words
+      // a hostile host sends by name.
       float f = 0;
-      auto [end, ec] = std::from_chars(first, last, f);
-      if (v.empty() || ec != std::errc() || end != last)
-        return bad("not a number");
+      if (v == "nan")
+        f = std::numeric_limits<float>::quiet_NaN();
+      else if (v == "inf" || v == "-inf")
+        f = v[0] == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+      else if (!parseFloat(v, &f))
+        return bad("not a number (a decimal, nan, inf or -inf)");
       *out = real(f);
       return true;
     }
@@ -367,126 +371,5 @@ int32_t GuiModule::arrange(int32_t a, int32_t b, int32_t c, int32_t d) {
 
 int32_t GuiModule::activate() { return callSlot<int32_t>(composited_, guislot::Activate); }
 int32_t GuiModule::deactivate() { return callSlot<int32_t>(composited_, guislot::Deactivate); }
-
-// ---- painting -----------------------------------------------------------------
-
-GdiplusSession::GdiplusSession() {
-  Gdiplus::GdiplusStartupInput input;
-  ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
-}
-
-GdiplusSession::~GdiplusSession() {
-  if (ok_)
-    Gdiplus::GdiplusShutdown(token_);
-}
-
-#if defined(_WIN32)
-
-PaintSurface::PaintSurface(int width, int height) : width_(width), height_(height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC dc = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  bitmap_ = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  if (!bitmap_) {
-    if (dc)
-      DeleteDC(dc);
-    return;
-  }
-  bits_ = static_cast<uint32_t*>(bits);
-  std::memset(bits_, 0xFF, static_cast<size_t>(width) * height * 4);
-  previous_ = SelectObject(dc, bitmap_);
-  hdc_ = dc;
-}
-
-PaintSurface::~PaintSurface() {
-  if (!hdc_)
-    return;
-  SelectObject(hdc_, previous_);
-  DeleteObject(bitmap_);
-  DeleteDC(hdc_);
-}
-
-int32_t PaintSurface::paint(GuiModule& module) {
-  int32_t status = module.paint(hdc_);
-  GdiFlush();
-  return status;
-}
-
-uint32_t PaintSurface::pixel(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
-
-int PaintSurface::countPixelsNot(uint32_t rgb) const {
-  int n = 0;
-  for (int i = 0; i < width_ * height_; ++i)
-    n += (bits_[i] & 0xFFFFFF) != rgb;
-  return n;
-}
-
-bool PaintSurface::savePng(const std::string& path, std::string* error) const {
-  using namespace Gdiplus;
-  static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-  GpBitmap* image = nullptr;
-  Status status = DllExports::GdipCreateBitmapFromScan0(width_, height_, width_ * 4, PixelFormat32bppRGB,
-                                                       reinterpret_cast<BYTE*>(bits_), &image);
-  if (status == Ok) {
-    std::u16string wide = toUtf16(path);
-    status = DllExports::GdipSaveImageToFile(image, reinterpret_cast<const WCHAR*>(wide.c_str()), &kPngEncoder,
-                                             nullptr);
-    DllExports::GdipDisposeImage(image);
-  }
-  if (status != Ok && error)
-    *error = "cannot write " + path + " (GDI+ status " + std::to_string(status) + ")";
-  return status == Ok;
-}
-
-bool pumpTimerTick(int timeoutMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      bool timer = message.message == WM_TIMER;
-      DispatchMessageW(&message);
-      if (timer)
-        return true;
-    }
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= static_cast<DWORD>(timeoutMs))
-      return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
-  }
-}
-
-#else
-
-PaintSurface::PaintSurface(int width, int height) : width_(width), height_(height) {
-  auto* dc = new platform::gdiplus::RecordingDc(width, height);
-  recording_ = dc;
-  hdc_ = dc->hdc();
-}
-
-PaintSurface::~PaintSurface() { delete static_cast<platform::gdiplus::RecordingDc*>(recording_); }
-
-int32_t PaintSurface::paint(GuiModule& module) {
-  std::set<std::string> before;
-  for (const auto& object : platform::gdiplus::liveObjects())
-    before.insert(object.name);
-  platform::gdiplus::clearDisplayList();
-  int32_t status = module.paint(hdc_);
-  displayList_ = platform::gdiplus::displayListText();
-  leaks_.clear();
-  for (const auto& object : platform::gdiplus::liveObjects())
-    if (!before.count(object.name))
-      leaks_.push_back(object.name + " made by " + object.createdBy + " was not deleted");
-  return status;
-}
-
-bool pumpTimerTick(int) { return platform::timers::fireNext(); }
-
-#endif
 
 }  // namespace host

@@ -13,6 +13,18 @@
 
 namespace host {
 
+namespace {
+const char* g_loading = nullptr;
+
+// Marks the loader's own work, for the fault handler.
+struct Loading {
+  explicit Loading(const std::string& path) { g_loading = path.c_str(); }
+  ~Loading() { g_loading = nullptr; }
+};
+}  // namespace
+
+const char* libraryBeingLoaded() { return g_loading; }
+
 const char* generationName(Generation g) {
   switch (g) {
     case Generation::Newest: return "newest";
@@ -41,7 +53,10 @@ Library::~Library() { close(); }
 bool Library::open(const std::string& path, std::string* error) {
   close();
   UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+  {
+    Loading loading(path);
+    handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+  }
   SetErrorMode(oldMode);
   if (!handle_) {
     if (error)
@@ -84,7 +99,10 @@ bool Library::open(const std::string& path, std::string* error) {
   close();
   // A bare name would search the system's paths: look beside us instead.
   std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  {
+    Loading loading(path);
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   if (!handle_) {
     if (error) {
       const char* why = dlerror();

@@ -35,6 +35,10 @@ class Library {
   std::string path_;
 };
 
+// The path of the library whose loading is under way, or null: a fault in
+// the system loader is a damaged file, not a module's fault.
+const char* libraryBeingLoaded();
+
 // A file beside the running executable: plug-ins are built next to the
 // tests and wbhost.
 std::string besideExecutable(const std::string& fileName);

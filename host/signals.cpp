@@ -1,5 +1,8 @@
 #include "signals.h"
 
+#include "numbers.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,21 +29,9 @@ std::vector<std::string> split(const std::string& text, char sep) {
   return parts;
 }
 
-bool number(const std::string& text, double* v) {
-  if (text.empty())
-    return false;
-  char* end = nullptr;
-  *v = std::strtod(text.c_str(), &end);
-  return *end == '\0' && std::isfinite(*v);
-}
+bool number(const std::string& text, double* v) { return parseNumber(text, v); }
 
-bool integer(const std::string& text, int64_t* v) {
-  if (text.empty())
-    return false;
-  char* end = nullptr;
-  *v = std::strtoll(text.c_str(), &end, 10);
-  return *end == '\0' && *v >= 0;
-}
+bool integer(const std::string& text, int64_t* v) { return parseInt64(text, v) && *v >= 0; }
 
 // A hash per sample index, so any stretch of noise renders the same.
 float noiseAt(uint32_t seed, int64_t n) {
@@ -106,7 +97,7 @@ bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::st
       return bad("expected step:SAMPLE:FROM:TO");
   } else if (kind == "wav") {
     s.kind_ = Kind::Wav;
-    std::string path = body.substr(4);
+    std::string path = body.size() > 4 ? body.substr(4) : std::string();
     std::string why;
     if (path.empty() || !readWav(path, &s.wav_, &why))
       return bad(why.empty() ? "expected wav:FILE" : why);
@@ -115,6 +106,12 @@ bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::st
   }
   *out = std::move(s);
   return true;
+}
+
+Signal Signal::constant(double value) {
+  Signal s;
+  s.value_ = value;
+  return s;
 }
 
 float Signal::at(int64_t n) const {
@@ -134,38 +131,17 @@ float Signal::at(int64_t n) const {
 }
 
 void Signal::render(int64_t start, float* out, int count) const {
+  // A level that holds over the whole stretch is one fill.
+  const bool level = kind_ == Kind::Constant || (kind_ == Kind::Dc && start >= from_ && start + count <= to_);
+  if (level) {
+    std::fill(out, out + count, static_cast<float>(value_));
+    return;
+  }
   for (int i = 0; i < count; ++i)
     out[i] = at(start + i);
 }
 
-std::string formatSample(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
-}
-
 #if !defined(_WIN32)
-
-bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) {
-    if (error)
-      *error = "cannot write " + path + ": " + sf_strerror(nullptr);
-    return false;
-  }
-  sf_count_t n = sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(f);
-  if (n != static_cast<sf_count_t>(samples.size())) {
-    if (error)
-      *error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
 
 bool readWav(const std::string& path, std::vector<float>* samples, std::string* error) {
   SF_INFO info{};
@@ -186,39 +162,7 @@ bool readWav(const std::string& path, std::vector<float>* samples, std::string* 
 
 #else
 
-// No libsndfile on Windows: a plain RIFF writer and a reader for the two
-// common sample formats.
-namespace {
-void put32(std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); }
-void put16(std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); }
-}  // namespace
-
-bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {
-  std::ofstream o(path, std::ios::binary);
-  if (!o) {
-    if (error)
-      *error = "cannot write " + path;
-    return false;
-  }
-  uint32_t bytes = static_cast<uint32_t>(samples.size() * 4);
-  o.write("RIFF", 4);
-  put32(o, 36 + bytes);
-  o.write("WAVEfmt ", 8);
-  put32(o, 16);
-  put16(o, 3);  // IEEE float
-  put16(o, 1);
-  put32(o, sampleRate);
-  put32(o, sampleRate * 4);
-  put16(o, 4);
-  put16(o, 32);
-  o.write("data", 4);
-  put32(o, bytes);
-  o.write(reinterpret_cast<const char*>(samples.data()), bytes);
-  if (!o && error)
-    *error = "cannot write " + path;
-  return static_cast<bool>(o);
-}
-
+// No libsndfile on Windows: a reader for the two common sample formats.
 bool readWav(const std::string& path, std::vector<float>* samples, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sinks.h"
+
 namespace host {
 
 class Signal {
@@ -15,6 +17,8 @@ class Signal {
   // "step:SAMPLE:FROM:TO", "wav:FILE"; any of them may end in "@FROM-TO": it
   // streams only in samples [FROM, TO) and is 0, not streaming, outside.
   static bool parse(const std::string& text, int sampleRate, Signal* out, std::string* error);
+  // A constant that does not stream, taken as the number it is.
+  static Signal constant(double value);
 
   bool streaming() const { return kind_ != Kind::Constant; }
   int64_t streamFrom() const { return from_; }
@@ -38,12 +42,6 @@ class Signal {
   int64_t to_ = INT64_MAX;
 };
 
-// 9 significant digits: enough to tell any two floats apart.
-std::string formatSample(double v);
-
-// Mono 32-bit float WAV.
-bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate,
-              std::string* error);
 // The first channel of a WAV file, as floats.
 bool readWav(const std::string& path, std::vector<float>* samples, std::string* error);
 

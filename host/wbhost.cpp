@@ -1,32 +1,45 @@
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "cli.h"
+
+#include <unistd.h>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <csignal>
-#include <unistd.h>
 #endif
 
 namespace {
 
-// A module that faults (most often through an audio pin the command line
-// gave no buffer) ends wbhost with one line a script can read, not a dump.
-constexpr char kFaultMessage[] =
-    "wbhost: the module crashed; give each of its audio pins --in or --out\n";
+// A fault ends wbhost with one line a script can read, not a dump: inside
+// the system loader it is a damaged library file; anywhere else a module's
+// fault (most often an audio pin the command line gave no buffer).
+constexpr char kModuleFault[] = "wbhost: the module crashed; give each of its audio pins --in or --out\n";
+
+void reportFault() {
+  const char* path = host::libraryBeingLoaded();
+  if (!path) {
+    (void)!write(2, kModuleFault, sizeof kModuleFault - 1);
+    return;
+  }
+  const char* parts[] = {"wbhost: cannot load ", path, ": the file is damaged (the system loader failed on it)\n"};
+  for (const char* part : parts)
+    (void)!write(2, part, std::strlen(part));
+}
 
 #if defined(_WIN32)
 LONG WINAPI onFault(EXCEPTION_POINTERS*) {
-  std::fputs(kFaultMessage, stderr);
-  std::fflush(stderr);
+  std::fflush(stdout);
+  reportFault();
   ExitProcess(host::cli::kExitFailure);
 }
 void catchFaults() { SetUnhandledExceptionFilter(onFault); }
 #else
 void onFault(int) {
-  (void)!write(STDERR_FILENO, kFaultMessage, sizeof kFaultMessage - 1);
+  reportFault();
   _exit(host::cli::kExitFailure);
 }
 void catchFaults() {

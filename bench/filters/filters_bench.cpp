@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "com.h"
 #include "gen3.h"
 #include "library.h"

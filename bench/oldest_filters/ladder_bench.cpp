@@ -29,14 +29,14 @@ void ladderFilter(benchmark::State& state) {
   uint32_t rate;
   const float rateValue = kRate;
   std::memcpy(&rate, &rateValue, sizeof rate);
-  m.dispatch(host::gen1::op::SampleRate, 0, 0, nullptr, rate);
-  m.dispatch(host::gen1::op::BlockSize, 0, kBlock);
+  m.dispatch(host::gen1::dispatch::SampleRate, 0, 0, nullptr, rate);
+  m.dispatch(host::gen1::dispatch::BlockSize, 0, kBlock);
   for (const host::Gen1PinInfo& p : pins)
     *static_cast<float**>(p.variable) = buffers[p.index];
   m.host.pinCount = 5;
   m.open();
   for (int pin = 0; pin < 4; ++pin)
-    m.setPin(0, pin, host::gen1::kStatusStreaming);
+    m.setPin(0, pin, host::kStatusStreaming);
   std::fill(level, level + kBlock, 0.5f);
 
   host::gen1::Record* record = m.record();

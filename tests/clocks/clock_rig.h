@@ -14,11 +14,7 @@
 
 namespace clock_test {
 
-inline host::Signal constant(float v) {
-  host::Signal s;
-  EXPECT_TRUE(host::Signal::parse(host::formatSample(v), 48000, &s, nullptr));
-  return s;
-}
+inline host::Signal constant(float v) { return host::Signal::constant(v); }
 
 inline host::Signal signal(const std::string& text, int rate = 48000) {
   host::Signal s;
@@ -39,7 +35,7 @@ inline host::Signal samples(const std::vector<float>& values, int rate = 48000) 
 }
 
 // The clocks at which a pin's status reports apply, in the order sent.
-inline std::vector<uint32_t> reportClocks(const host::Gen2Dsp& dsp, int pin) {
+inline std::vector<uint32_t> reportClocks(const host::Gen2Runner& dsp, int pin) {
   std::vector<uint32_t> out;
   for (const host::Gen2StatusReport& r : dsp.statusReports())
     if (r.pin == pin)
@@ -73,7 +69,7 @@ class ClockFixture : public ::testing::Test {
   // A new object (at 48 kHz unless given) in place of the last one.
   void fresh(float rate = 48000.0f) {
     dsp_.reset();
-    dsp_ = std::make_unique<host::Gen2Dsp>(lib_);
+    dsp_ = std::make_unique<host::Gen2Runner>(lib_);
     std::string error;
     ASSERT_TRUE(dsp_->create(&error)) << error;
     dsp_->setSampleRate(rate);
@@ -85,7 +81,7 @@ class ClockFixture : public ::testing::Test {
 
   std::string path_;
   host::Gen2Library lib_;
-  std::unique_ptr<host::Gen2Dsp> dsp_;
+  std::unique_ptr<host::Gen2Runner> dsp_;
 };
 
 }  // namespace clock_test

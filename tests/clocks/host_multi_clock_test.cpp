@@ -79,7 +79,7 @@ class HostClock : public ClockFixture {
   HostClock() : ClockFixture("HostMultiClock.dll") {}
 
   // Before open: clock k active and wired.
-  static void useClock(host::Gen2Dsp& dsp, int k, int divide, int signalType = 0, int wrap = 0) {
+  static void useClock(host::Gen2Runner& dsp, int k, int divide, int signalType = 0, int wrap = 0) {
     dsp.setInt(divideOf(k), divide);
     dsp.setInt(signalTypeOf(k), signalType);
     dsp.setInt(wrapOf(k), wrap);
@@ -418,7 +418,7 @@ TEST_F(HostClock, TwoObjectsAtDifferentRatesKeepTheirOwnBeatAndGuard) {
   // The 44.1 kHz object opens first, then the 48 kHz one. At 23000 samples,
   // past 44.1 kHz's half second (22050) but not 48 kHz's, the first one's
   // host jumps back 0.02 beats: it locks and keeps its own 22050-sample beat.
-  host::Gen2Dsp slow(lib_);
+  host::Gen2Runner slow(lib_);
   std::string error;
   ASSERT_TRUE(slow.create(&error)) << error;
   slow.setSampleRate(44100.0f);

@@ -5,7 +5,7 @@
 #include "clock_rig.h"
 
 using namespace clock_test;
-using host::Gen2Dsp;
+using host::Gen2Runner;
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST_F(VariClock, PulseLengthFollowsTempoDivideAndWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tempo << " " << c.divide << " " << c.width);
-    Gen2Dsp dsp(lib_);
+    Gen2Runner dsp(lib_);
     std::string error;
     ASSERT_TRUE(dsp.create(&error)) << error;
     dsp.setSampleRate(c.sampleRate);
@@ -230,7 +230,7 @@ TEST_F(VariClock, ActiveOffHoldsTheOutputLowAndSleeps) {
 TEST_F(VariClock, TwoObjectsAtDifferentRatesKeepTheirOwnRate) {
   // 120 BPM, Divide 4, 50 %: 2756.25 samples at 44.1 kHz, 3000 at 48 kHz,
   // whichever object opened last.
-  Gen2Dsp slow(lib_);
+  Gen2Runner slow(lib_);
   std::string error;
   ASSERT_TRUE(slow.create(&error)) << error;
   slow.setSampleRate(44100.0f);
@@ -238,7 +238,7 @@ TEST_F(VariClock, TwoObjectsAtDifferentRatesKeepTheirOwnRate) {
   slow.open();
   dsp_->setInt(kDivide, 4);
   dsp_->open();
-  for (Gen2Dsp* d : {&slow, dsp_.get()}) {
+  for (Gen2Runner* d : {&slow, dsp_.get()}) {
     d->run(1000);
     d->setInput(kClock, constant(1.0f));
     d->run(4000);

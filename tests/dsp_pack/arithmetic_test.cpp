@@ -140,7 +140,7 @@ TEST(KvoKutoptimus, ModeChoosesTheRoutineOnlyForZeroAndOne) {
   for (int i = 0; i < 64; ++i) {
     SCOPED_TRACE(i);
     if (i < 8)
-      EXPECT_TRUE(host::BlockRunner::isSentinel(d.at(1, i)));
+      EXPECT_TRUE(host::Runner::isSentinel(d.at(1, i)));
     else if (i < 24)
       EXPECT_TRUE(sameFloat(7.0f, d.at(1, i)));
     else

@@ -64,7 +64,7 @@ TEST(JyFoldback2, WritesNothingUntilTheModeArrivesThenKeepsItsRoutine) {
   d.process(64);
   EXPECT_EQ((std::vector<int32_t>{1, 1, 1, 1}), d.streamingReports(3));  // start, then each time stamp
   for (int i = 0; i < 10; ++i)
-    EXPECT_TRUE(host::BlockRunner::isSentinel(d.at(3, i))) << i;
+    EXPECT_TRUE(host::Runner::isSentinel(d.at(3, i))) << i;
   for (int i = 10; i < 20; ++i)
     EXPECT_TRUE(sameFloat(0x1.d1d0c4p-2f, d.at(3, i))) << i;  // s = 2, halved
   for (int i = 20; i < 64; ++i)

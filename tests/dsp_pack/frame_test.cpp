@@ -63,7 +63,7 @@ TEST(PinsChangedStep, NothingWrittenBeforeARoutineOnlyStreamingDeclared) {
   d.process(64);
   EXPECT_EQ((std::vector<int32_t>{1}), d.streamingReports(1));
   for (int i = 0; i < 64; ++i)
-    EXPECT_TRUE(host::BlockRunner::isSentinel(d.at(1, i))) << i;
+    EXPECT_TRUE(host::Runner::isSentinel(d.at(1, i))) << i;
 }
 
 TEST(PinsChangedStep, ReportsEveryOutputAtEveryCall) {
@@ -97,7 +97,7 @@ TEST(PinsChangedStep, StaticOutputRunsOneMoreHostBlockThenSleeps) {
   for (int i = 0; i < 10; ++i)
     EXPECT_TRUE(sameFloat(1.0f, d.at(1, i))) << i;
   for (int i = 10; i < 64; ++i)
-    EXPECT_TRUE(host::BlockRunner::isSentinel(d.at(1, i))) << i;
+    EXPECT_TRUE(host::Runner::isSentinel(d.at(1, i))) << i;
 }
 
 struct FlagCase {

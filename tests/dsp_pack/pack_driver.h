@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "gen3.h"
 
 namespace pack_test {
@@ -70,7 +70,7 @@ class PackDriver {
   // samples the module leaves alone are recognisable.
   void process(int count) {
     for (int32_t pin : outputs_)
-      buffers_.at(pin).assign(buffers_.at(pin).size(), host::BlockRunner::sentinel());
+      buffers_.at(pin).assign(buffers_.at(pin).size(), host::Runner::sentinel());
     host_.setBlockStart(blockStart_);
     host::EventList block = events_.slice(0, count);
     module_.process(count, block.head());

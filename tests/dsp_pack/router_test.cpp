@@ -64,7 +64,7 @@ TEST(JyBpSeq, ThroughModeIgnoresTheGateAndBadModesKeepTheRoutine) {
     SCOPED_TRACE(i);
     if (i < 10) {  // mode 2 installs nothing
       for (int32_t pin : {3, 4, 6, 7})
-        EXPECT_TRUE(host::BlockRunner::isSentinel(d.at(pin, i)));
+        EXPECT_TRUE(host::Runner::isSentinel(d.at(pin, i)));
       continue;
     }
     EXPECT_TRUE(sameFloat(0.25f, d.at(3, i)));

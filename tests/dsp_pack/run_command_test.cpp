@@ -40,16 +40,17 @@ TEST(OstrandRun, MidiInAndWhatTheMidiOutputSends) {
                      "0=904064@10", "--midi=0=8f4000@20", "--midi", "0=C005@20"});
   EXPECT_EQ(0, r.code) << r.err;
   EXPECT_EQ(
-      "sample 10: pin 2 value, 90 40 64\n"
-      "sample 20: pin 2 value, 8f 3c 00\n"
-      "sample 20: pin 2 value, c0 05\n",
+      "sample 10: pin 2 message 90 40 64\n"
+      "sample 20: pin 2 message 8f 3c 00\n"
+      "sample 20: pin 2 message c0 05\n",
       r.out);
 }
 
 TEST(OstrandRun, IntegerOutputValuesWithCalls) {
   CliResult r = wbhost({"run", kOstrand, "My JY Int to Index", "--float", "0=-3.7", "--samples", "64", "--calls"});
   EXPECT_EQ(0, r.code) << r.err;
-  for (const char* line : {"sample 0: pin 1 value, 00 00 00 00 (int 0,", "sample 0: pin 1 value, fd ff ff ff (int -3,",
+  // An integer output's values print as integers, nothing else.
+  for (const char* line : {"sample 0: pin 1 value 0\n", "sample 0: pin 1 value -3\n",
                            "block at sample 0: requests sleep"})
     EXPECT_NE(std::string::npos, r.out.find(line)) << line << "\n" << r.out;
 }

@@ -178,7 +178,7 @@ class EditorRig {
 
   host::Gen2Library lib_;
   EditorHost gui_{lib_};
-  host::Gen2Dsp dsp_{lib_};
+  host::Gen2Runner dsp_{lib_};
 };
 
 }  // namespace envelope_test

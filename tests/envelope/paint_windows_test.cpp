@@ -5,6 +5,7 @@
 // is checked on the stand-ins, which see every object.)
 #include "editor_fixture.h"
 #include "gui_host.h"
+#include "paint_surface.h"
 
 using namespace envelope_test;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "gen3.h"
 #include "library.h"
 #include "signals.h"
@@ -52,7 +52,7 @@ class DirectRig {
   // The output is filled with the runner's sentinel first, so samples the
   // module leaves alone stay recognisable.
   void process(int count, host::EventList* events = nullptr) {
-    std::fill(output.begin(), output.end(), host::BlockRunner::sentinel());
+    std::fill(output.begin(), output.end(), host::Runner::sentinel());
     module_.process(count, events && !events->empty() ? events->head() : nullptr);
   }
 
@@ -110,7 +110,7 @@ class RunnerRig {
     return ::testing::AssertionSuccess();
   }
 
-  host::BlockRunner& runner() { return runner_; }
+  host::Gen3Runner& runner() { return runner_; }
   host::EventList& events() { return runner_.events(); }
   const std::vector<float>& output() const { return runner_.output(kOutput); }
   // The output's streaming states as the host was told them: (sample, flag).
@@ -133,7 +133,7 @@ class RunnerRig {
  private:
   int rate_;
   host::Gen3Library lib_;
-  host::BlockRunner runner_;
+  host::Gen3Runner runner_;
 };
 
 // A new module in `mode` over one call of n samples, its signal streaming.

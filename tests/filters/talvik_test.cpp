@@ -147,7 +147,7 @@ TEST(TalvikFrame, RingsOutThenGoesStaticAndSleepsOneBlockLater) {
   EXPECT_NE(0.0f, out[767]);  // still ringing the block before
   EXPECT_TRUE(zerosIn(out, 768, 896));
   for (int n = 896; n < 960; ++n)
-    ASSERT_TRUE(host::BlockRunner::isSentinel(out[n])) << "asleep, yet sample " << n << " was written";
+    ASSERT_TRUE(host::Runner::isSentinel(out[n])) << "asleep, yet sample " << n << " was written";
   EXPECT_TRUE(zerosIn(out, 960, 1088));
   for (const auto& b : rig.runner().blocks())
     EXPECT_EQ(!(b.start == 896 || b.start >= 1088), b.processed) << "block at " << b.start;
@@ -252,7 +252,7 @@ TEST(TalvikFrame, ModesOutOfRangeInstallNothing) {
     start.streamStart(0, kSignal).intValue(0, kMode, bad);
     fresh.process(64, &start);
     for (float v : fresh.output)
-      ASSERT_TRUE(host::BlockRunner::isSentinel(v));
+      ASSERT_TRUE(host::Runner::isSentinel(v));
 
     // While the input is idle and the filter not settled, nothing either.
     host::EventList stop;
@@ -260,7 +260,7 @@ TEST(TalvikFrame, ModesOutOfRangeInstallNothing) {
     changed.signal.assign(64, 0.0f);
     changed.process(64, &stop);
     for (float v : changed.output)
-      ASSERT_TRUE(host::BlockRunner::isSentinel(v));
+      ASSERT_TRUE(host::Runner::isSentinel(v));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "gen3.h"
 #include "gui_host.h"
+#include "paint_surface.h"
 
 namespace gui_pack_test {
 

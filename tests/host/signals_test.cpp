@@ -30,6 +30,7 @@ TEST(Signal, ParsesEveryFormAndRejectsBadOnes) {
       {"sine", false, false},  {"sine:1:2:3", false, false}, {"step:10:0", false, false},
       {"square:10", false, false}, {"dc:1@9-5", false, false}, {"dc:1@5", false, false},
       {"wav:/nonexistent/file.wav", false, false}, {"nan", false, false},
+      {"wav", false, false},   {"inf", false, false},      {"0x1p3", false, false}, {"dc:1e400", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -67,7 +67,7 @@ class FilterRig {
   // Every input streaming from the current clock on.
   void streamAll() {
     for (int pin = 0; pin < output(); ++pin)
-      m().setPin(clock_, pin, gen1::kStatusStreaming);
+      m().setPin(clock_, pin, kStatusStreaming);
   }
   // One block of the given inputs (a row per input pin); the output samples.
   std::vector<float> run(const std::vector<std::vector<float>>& inputs) {
@@ -83,7 +83,7 @@ class FilterRig {
   // The host blocks at whose end the module asked to sleep, by block start.
   std::vector<uint32_t> sleeps() const {
     std::vector<uint32_t> out;
-    for (const Gen1Call& c : module_->callsOf(gen1::hostop::Sleep))
+    for (const Gen1Call& c : module_->callsOf(gen1::callback::Sleep))
       out.push_back(c.blockStart);
     return out;
   }
@@ -119,7 +119,7 @@ void expectPins(const char* file, const std::vector<PinRow>& rows, const Gen1Mod
     SCOPED_TRACE(rows[i].name);
     EXPECT_EQ(rows[i].name, pins[i].name);
     EXPECT_EQ(rows[i].direction, pins[i].direction);
-    EXPECT_EQ(gen1::kDtFSample, pins[i].datatype);
+    EXPECT_EQ(kDtSample, pins[i].datatype);
     EXPECT_EQ(rows[i].defaultText != nullptr, pins[i].hasDefault);
     if (rows[i].defaultText) {
       EXPECT_EQ(rows[i].defaultText, pins[i].defaultText);
@@ -135,10 +135,10 @@ void expectPins(const char* file, const std::vector<PinRow>& rows, const Gen1Mod
 
 TEST(Lowpass24, DescriptionAndPins) {
   expectPins("Lowpass24.wbp",
-             {{"Input", gen1::kDirIn, "0"},
-              {"Frequency", gen1::kDirIn, "5"},
-              {"Q", gen1::kDirIn, "5"},
-              {"Output", gen1::kDirOut, nullptr}},
+             {{"Input", kDirIn, "0"},
+              {"Frequency", kDirIn, "5"},
+              {"Q", kDirIn, "5"},
+              {"Output", kDirOut, nullptr}},
              {"Velmark 24dB Lowpass Filter", "Velmark 24dB Lowpass Filter", ""});
 }
 
@@ -193,7 +193,7 @@ TEST(Lowpass24, FrequencyZeroHoldsTheLastOutput) {
 
 TEST(Lowpass24, OutputStatusIsTheLargestInputStatus) {
   using S = std::vector<int32_t>;
-  const int32_t st = gen1::kStatusStatic, ch = gen1::kStatusChanged, sr = gen1::kStatusStreaming;
+  const int32_t st = kStatusStatic, ch = kStatusChanged, sr = kStatusStreaming;
   struct Case {
     S statuses;  // of pins 0, 1, 2, sent in that order
     int32_t reported;  // after the last of them
@@ -211,7 +211,7 @@ TEST(Lowpass24, OutputStatusIsTheLargestInputStatus) {
     for (int pin = 0; pin < 3; ++pin)
       rig.m().setPin(5, pin, c.statuses[pin]);
     rig.run({constant(8, 0), constant(8, 0), constant(8, 0)});
-    std::vector<Gen1Call> calls = rig.m().callsOf(gen1::hostop::PinStatus);
+    std::vector<Gen1Call> calls = rig.m().callsOf(gen1::callback::PinStatus);
     ASSERT_EQ(3u, calls.size());
     EXPECT_EQ(3, calls.back().index);
     EXPECT_EQ(c.reported, calls.back().value);
@@ -236,11 +236,11 @@ TEST(Lowpass24, RecoversFromANonFiniteState) {
 
 TEST(LadderFilter, DescriptionAndPins) {
   expectPins("LadderFilter.wbp",
-             {{"Input", gen1::kDirIn, "0.000000001"},
-              {"Frequency", gen1::kDirIn, "0.1"},
-              {"Resonance", gen1::kDirIn, "0.1"},
-              {"Level", gen1::kDirIn, "0.5"},
-              {"Output", gen1::kDirOut, nullptr}},
+             {{"Input", kDirIn, "0.000000001"},
+              {"Frequency", kDirIn, "0.1"},
+              {"Resonance", kDirIn, "0.1"},
+              {"Level", kDirIn, "0.5"},
+              {"Output", kDirOut, nullptr}},
              {"Moog VCF Ladder Filter", "Trelwick MoogVCF", "Moog VCF Ladder Filter\n"});
 }
 
@@ -336,7 +336,7 @@ TEST(LadderFilter, RecoversFromANonFiniteState) {
 }
 
 TEST(LadderFilter, OutputStatusFollowsTheInput) {
-  const int32_t st = gen1::kStatusStatic, ch = gen1::kStatusChanged, sr = gen1::kStatusStreaming;
+  const int32_t st = kStatusStatic, ch = kStatusChanged, sr = kStatusStreaming;
   struct Case {
     int32_t input;
     float outputSample;  // the output buffer's sample at the event's clock
@@ -353,7 +353,7 @@ TEST(LadderFilter, OutputStatusFollowsTheInput) {
     rig.buffer(rig.output())[3] = c.outputSample;
     rig.m().setPin(3, 0, c.input);
     rig.m().process(0, 4);  // the hook runs before sample 3 is written
-    std::vector<Gen1Call> calls = rig.m().callsOf(gen1::hostop::PinStatus);
+    std::vector<Gen1Call> calls = rig.m().callsOf(gen1::callback::PinStatus);
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(4, calls[0].index);
     EXPECT_EQ(c.reported, calls[0].value);
@@ -371,7 +371,7 @@ TEST(LadderFilter, RunsOutOneBlockThenSleepsOnlyWithAnEmptyQueue) {
     rig.streamAll();
     rig.run(in);
     rig.run(in);
-    rig.m().setPin(32, 0, gen1::kStatusChanged);  // the input stops
+    rig.m().setPin(32, 0, kStatusChanged);  // the input stops
     rig.run(in);  // 16 samples of run-out, then a sleep request
     rig.run(in);  // and again while nothing changes
     EXPECT_EQ((std::vector<uint32_t>{32, 48}), rig.sleeps());
@@ -382,14 +382,14 @@ TEST(LadderFilter, RunsOutOneBlockThenSleepsOnlyWithAnEmptyQueue) {
     rig.streamAll();
     rig.run(in);
     rig.run(in);
-    rig.m().setPin(32, 0, gen1::kStatusChanged);
-    rig.m().setPin(60, 2, gen1::kStatusChanged);  // resonance changes later
+    rig.m().setPin(32, 0, kStatusChanged);
+    rig.m().setPin(60, 2, kStatusChanged);  // resonance changes later
     rig.run(in);  // run-out done at 48, but the event at 60 is queued
     rig.run(in);  // the event at 60 restarts the run-out: 12 samples left at 64
     rig.run(in);  // done at 76, asked at the end of this block
     EXPECT_EQ((std::vector<uint32_t>{64}), rig.sleeps());
     // Streaming again: no more sleep requests.
-    rig.m().setPin(rig.clock(), 0, gen1::kStatusStreaming);
+    rig.m().setPin(rig.clock(), 0, kStatusStreaming);
     rig.run(in);
     rig.run(in);
     EXPECT_EQ((std::vector<uint32_t>{64}), rig.sleeps());

@@ -26,7 +26,7 @@ std::string describe(const ProbeEntry& e) {
   std::string at = " @" + std::to_string(e.clock);
   switch (e.kind) {
     case kProbeHook:
-      return "hook " + std::to_string(e.a) + " " + gen1::statusName(e.b) + at;
+      return "hook " + std::to_string(e.a) + " " + statusName(e.b) + at;
     case kProbeStretch:
       return "run " + std::to_string(e.a) + "+" + std::to_string(e.b) + at;
     case kProbeData:
@@ -195,17 +195,17 @@ TEST_P(KitTest, EmptyProcessCallDoesNothing) {
 
 TEST_P(KitTest, ChangedStatusIsSeenByTheHookThenCleared) {
   openProbe();
-  m().setPin(2, kProbeFloat, gen1::kStatusChanged, static_cast<int32_t>(bits(2.5f)));
-  m().setPin(4, kProbeEnum, gen1::kStatusStreaming, 3);
+  m().setPin(2, kProbeFloat, kStatusChanged, static_cast<int32_t>(bits(2.5f)));
+  m().setPin(4, kProbeEnum, kStatusStreaming, 3);
   m().process(0, 8);
   std::vector<ProbeEntry> e = take();
   ASSERT_EQ(5u, e.size());
   EXPECT_EQ("hook 6 changed @2", describe(e[1]));
-  EXPECT_EQ(gen1::kStatusChanged, probeStatusOf(e[1].c, kProbeFloat));
+  EXPECT_EQ(kStatusChanged, probeStatusOf(e[1].c, kProbeFloat));
   EXPECT_EQ("run 2+2 @2", describe(e[2]));
-  EXPECT_EQ(gen1::kStatusStatic, probeStatusOf(e[2].c, kProbeFloat));
+  EXPECT_EQ(kStatusStatic, probeStatusOf(e[2].c, kProbeFloat));
   EXPECT_EQ("hook 3 streaming @4", describe(e[3]));
-  EXPECT_EQ(gen1::kStatusStreaming, probeStatusOf(e[4].c, kProbeEnum));  // streaming stays
+  EXPECT_EQ(kStatusStreaming, probeStatusOf(e[4].c, kProbeEnum));  // streaming stays
   // The value arrived between the two stretches.
   EXPECT_EQ((std::vector<float>{0, 0, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f}),
             std::vector<float>(out_.begin(), out_.begin() + 8));
@@ -233,7 +233,7 @@ TEST_P(KitTest, EachDatatypeStoresItsOwnWidth) {
     openProbe();
     if (c.pin == kProbeBool)  // start from the opposite value
       *static_cast<uint8_t*>(pins_[kProbeBool].variable) = c.boolValue ? 0 : 1;
-    m().setPin(0, c.pin, gen1::kStatusChanged, c.value);
+    m().setPin(0, c.pin, kStatusChanged, c.value);
     m().process(0, 1);
     const auto* enumCell = static_cast<const int16_t*>(pins_[kProbeEnum].variable);
     const auto* boolCell = static_cast<const uint8_t*>(pins_[kProbeBool].variable);
@@ -248,9 +248,9 @@ TEST_P(KitTest, EachDatatypeStoresItsOwnWidth) {
 
 TEST_P(KitTest, TextPinValueGoesToTheHost) {
   openProbe();
-  m().setPin(0, kProbeText, gen1::kStatusChanged, 42);
+  m().setPin(0, kProbeText, kStatusChanged, 42);
   m().process(0, 1);
-  auto calls = m().callsOf(gen1::hostop::TextPinValue);
+  auto calls = m().callsOf(gen1::callback::TextPinValue);
   ASSERT_EQ(1u, calls.size());
   EXPECT_EQ(kProbeText, calls[0].index);
   EXPECT_EQ(42, calls[0].value);
@@ -258,18 +258,18 @@ TEST_P(KitTest, TextPinValueGoesToTheHost) {
 
 TEST_P(KitTest, PinsTheHostHoldsBeyondTheDescriptions) {
   openProbe(0, kProbePins + 2);
-  m().setPin(0, kProbePins + 1, gen1::kStatusChanged, static_cast<int32_t>(bits(7.0f)));
+  m().setPin(0, kProbePins + 1, kStatusChanged, static_cast<int32_t>(bits(7.0f)));
   m().process(0, 1);
   if (full()) {
     // Extra pins share the last description's datatype and variable.
     EXPECT_EQ(7.0f, floatValue());
     EXPECT_EQ((std::vector<std::string>{"hook 8 changed @0", "run 0+1 @0"}), timeline());
-    EXPECT_EQ(1u, m().callsOf(gen1::hostop::GetPinCount).size());
+    EXPECT_EQ(1u, m().callsOf(gen1::callback::GetPinCount).size());
   } else {
     // The earlier kit builds the described pins only and never asks.
     EXPECT_EQ(0.0f, floatValue());
     EXPECT_EQ((std::vector<std::string>{"run 0+1 @0"}), timeline());
-    EXPECT_TRUE(m().callsOf(gen1::hostop::GetPinCount).empty());
+    EXPECT_TRUE(m().callsOf(gen1::callback::GetPinCount).empty());
   }
 }
 
@@ -277,7 +277,7 @@ TEST_P(KitTest, EventForAPinTheModuleDoesNotHoldIsIgnored) {
   openProbe();
   for (intptr_t pin : {intptr_t{kProbePins}, intptr_t{99}, intptr_t{-1}, intptr_t{INT_MIN},
                        static_cast<intptr_t>(INTPTR_MAX)})
-    m().addEvent({0, gen1::kEventPinValue, gen1::kStatusChanged, static_cast<int32_t>(bits(3.0f)), pin});
+    m().addEvent({0, gen1::kEventPinValue, kStatusChanged, static_cast<int32_t>(bits(3.0f)), pin});
   m().process(0, 1);
   EXPECT_EQ((std::vector<std::string>{"run 0+1 @0"}), timeline());
   EXPECT_EQ(0.0f, floatValue());
@@ -324,17 +324,17 @@ TEST_P(KitTest, SampleRateArrivesAsAFloatWord) {
 
 TEST_P(KitTest, ReopenRebuildsThePinsAndCloseFreesWhatIsQueued) {
   openProbe();
-  m().setPin(0, kProbeFloat, gen1::kStatusStreaming, static_cast<int32_t>(bits(1.0f)));
+  m().setPin(0, kProbeFloat, kStatusStreaming, static_cast<int32_t>(bits(1.0f)));
   m().process(0, 1);
   take();
   m().host.sampleClock = 10;
   m().open();  // the old pins go; so does their streaming status
-  m().setPin(10, kProbeEnum, gen1::kStatusChanged, 1);
+  m().setPin(10, kProbeEnum, kStatusChanged, 1);
   m().process(0, 1);
   std::vector<ProbeEntry> e = take();
   ASSERT_EQ(2u, e.size());
   EXPECT_EQ("hook 3 changed @10", describe(e[0]));
-  EXPECT_EQ(gen1::kStatusStatic, probeStatusOf(e[0].c, kProbeFloat));
+  EXPECT_EQ(kStatusStatic, probeStatusOf(e[0].c, kProbeFloat));
   // Still queued at close: a plain event and, on the fuller kit, a delayed call.
   data(1000, 1);
   data(11, kProbeQueueDelayedCall, 500);
@@ -345,7 +345,7 @@ TEST_P(KitTest, ReopenRebuildsThePinsAndCloseFreesWhatIsQueued) {
 TEST_P(KitTest, WorksWithoutAHostCallback) {
   fresh(false);
   openProbe(77);  // nobody answers: the clock starts at 0
-  m().setPin(3, kProbeFloat, gen1::kStatusChanged, static_cast<int32_t>(bits(1.0f)));
+  m().setPin(3, kProbeFloat, kStatusChanged, static_cast<int32_t>(bits(1.0f)));
   m().process(0, 5);
   EXPECT_EQ((std::vector<std::string>{"run 0+3 @0", "hook 6 changed @3", "run 3+2 @3"}), timeline());
   EXPECT_TRUE(m().host.calls.empty());
@@ -397,8 +397,8 @@ TEST_P(FullerKitTest, PinValueReadsTheBufferAtTheClock) {
     m().host.blockStart = c.blockStart;
     m().host.connected = std::vector<bool>(kProbePins, false);
     m().host.connected[kProbeFloat] = true;
-    m().setPin(103, kProbeFloat, gen1::kStatusChanged, 0);
-    m().setPin(103, kProbeEnum, gen1::kStatusChanged, 0);
+    m().setPin(103, kProbeFloat, kStatusChanged, 0);
+    m().setPin(103, kProbeEnum, kStatusChanged, 0);
     m().process(0, 1);
     std::vector<ProbeEntry> e = take();
     ASSERT_EQ(3u, e.size());
@@ -420,17 +420,17 @@ TEST(BareModule, DescribesNothingAndReadsNoDescription) {
   EXPECT_TRUE(m.pins().empty());
   for (int32_t opcode : {4, 5, 11, 77, -1})
     EXPECT_EQ(0, m.dispatch(opcode)) << opcode;
-  EXPECT_EQ(0, m.dispatch(gen1::op::GetPinProperties, 0, 0, nullptr));
-  EXPECT_EQ(0, m.dispatch(gen1::op::AddEvent, 0, 0, nullptr));
+  EXPECT_EQ(0, m.dispatch(gen1::dispatch::GetPinProperties, 0, 0, nullptr));
+  EXPECT_EQ(0, m.dispatch(gen1::dispatch::AddEvent, 0, 0, nullptr));
   // The host holds pins that no description binds: events for them store
   // nothing anywhere.
   m.host.pinCount = 3;
   m.open();
   for (int pin = 0; pin < 3; ++pin)
-    m.setPin(0, pin, gen1::kStatusChanged, static_cast<int32_t>(bits(1.0f)));
+    m.setPin(0, pin, kStatusChanged, static_cast<int32_t>(bits(1.0f)));
   m.process(0, 4);
   EXPECT_TRUE(m.noEventsPending());
-  EXPECT_TRUE(m.callsOf(gen1::hostop::PinStatus).empty());
+  EXPECT_TRUE(m.callsOf(gen1::callback::PinStatus).empty());
   EXPECT_EQ(1, m.close());
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "audio_host.h"
+#include "gen3_runner.h"
 #include "kit_probe.h"
 
 using namespace host;
@@ -79,6 +79,8 @@ class KitTest : public ::testing::TestWithParam<const char*> {
     std::string error;
     ASSERT_TRUE(lib_.open(besideExecutable(GetParam()), &error)) << error;
     ASSERT_TRUE(runner_.create(lib_, u"Kit Probe", &error)) << error;
+    // These tests give the kit every event themselves.
+    runner_.runner().announceInputs(false);
     for (int32_t pin : {kIn0, kIn1})
       runner_.addInput(pin, constant(0));
     runner_.addOutput(kOut0);
@@ -109,7 +111,7 @@ class KitTest : public ::testing::TestWithParam<const char*> {
   const AudioHost& host() { return runner_.host(); }
 
   Gen3Library lib_;
-  BlockRunner runner_{44100, 64};
+  Gen3Runner runner_{44100, 64};
 };
 
 INSTANTIATE_TEST_SUITE_P(Builds, KitTest, ::testing::Values(kRelease, kDebug),
@@ -382,12 +384,12 @@ TEST_P(KitTest, EverySetStreamingFalseTellsTheHostButCountsOnce) {
 // ---------------------------------------------------------------- sleep
 
 // Samples [from, to) of out0 hold value; NaN stands for "not processed".
-void expectOut0(const BlockRunner& r, int64_t from, int64_t to, float value) {
+void expectOut0(const Gen3Runner& r, int64_t from, int64_t to, float value) {
   const std::vector<float>& out = r.output(kOut0);
   ASSERT_GE(out.size(), static_cast<size_t>(to));
   for (int64_t i = from; i < to; ++i) {
     if (value != value)
-      ASSERT_TRUE(BlockRunner::isSentinel(out[i])) << "sample " << i << " was processed";
+      ASSERT_TRUE(Runner::isSentinel(out[i])) << "sample " << i << " was processed";
     else
       ASSERT_EQ(value, out[i]) << "sample " << i;
   }
@@ -435,7 +437,7 @@ TEST_P(KitTest, SleepModes) {
   };
   for (const SleepCase& c : cases) {
     SCOPED_TRACE(c.name);
-    BlockRunner r(44100, 64);
+    Gen3Runner r(44100, 64);
     std::string error;
     ASSERT_TRUE(r.create(lib_, u"Kit Probe", &error)) << error;
     r.addInput(kIn0, constant(0));
@@ -491,7 +493,7 @@ TEST_P(KitTest, InstallingThePreSleepRoutineAsTheModulesOwnIsIgnored) {
 // Inputs stream exactly in their signal's range and stop counting there;
 // the host fills their buffers from the signal.
 TEST_P(KitTest, InputSignalStreamsInItsRange) {
-  BlockRunner r(44100, 64);
+  Gen3Runner r(44100, 64);
   std::string error;
   ASSERT_TRUE(r.create(lib_, u"Kit Probe", &error)) << error;
   r.addInput(kIn0, signal("dc:0.25@100-200"));
@@ -570,7 +572,7 @@ TEST_P(KitTest, HostWithoutTheAudioInterfaceGetsNoModule) {
 }
 
 TEST_P(KitTest, SampleRateAndBlockSizeAreAskedOfTheHostEachTime) {
-  BlockRunner r(48000, 32);
+  Gen3Runner r(48000, 32);
   std::string error;
   ASSERT_TRUE(r.create(lib_, u"Kit Probe", &error)) << error;
   r.events().intValue(0, kAction, kAskHost);

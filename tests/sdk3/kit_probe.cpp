@@ -146,6 +146,11 @@ class Probe : public MpBase {
         break;
       case kStreamOn: out0_.setStreaming(true); break;
       case kStreamOff: out0_.setStreaming(false); break;
+      case kSleepAfterA:
+        installSubProcess(&Probe::routine<1>);
+        out0_.setStreaming(false);
+        allowSleep(true);
+        break;
       case kStreamOffTwice:
         out0_.setStreaming(false);
         out0_.setStreaming(false);

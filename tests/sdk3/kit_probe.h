@@ -60,6 +60,7 @@ enum Action : int32_t {
   kAudioSetValueRaw = 33,
   kCallUnnamed = 34,
   kChangeFpControl = 35,
+  kSleepAfterA = 36,  // routine A, out0 stops streaming, sleep allowed: one action for the command line
 };
 
 // Trace records: four 32-bit words on the trace pin, at the position the

@@ -25,7 +25,7 @@ TEST(RunCommand, PrintsAnOutputOneSamplePerLine) {
 // The module stops out0 and may sleep: it finishes its countdown of one
 // host block, asks to sleep and is not run again; the output holds.
 TEST(RunCommand, SleepingModuleHoldsItsOutputAndCallsAreListed) {
-  CliResult r = wbhost({"run", kProbe, "Kit Probe", "--samples=8", "--block=4", "--int=4=1", "--int=4=7", "--int=4=3",
+  CliResult r = wbhost({"run", kProbe, "Kit Probe", "--samples=8", "--block=4", "--int=4=36",
                      "--in=0=step:6:0.25:0.5", "--out=2", "--print=3", "--calls"});
   EXPECT_EQ(0, r.code) << r.err;
   std::string samples;
@@ -33,7 +33,7 @@ TEST(RunCommand, SleepingModuleHoldsItsOutputAndCallsAreListed) {
     samples += "0.25\n";
   ASSERT_EQ(samples, r.out.substr(0, samples.size()));
   for (const char* line : {"sample 0: pin 2 streams\n", "sample 0: pin 3 streams\n",
-                           "sample 0: pin 6 value, 00 00 00 00 (int 0, float 0)\n", "sample 0: pin 2 stops streaming\n",
+                           "sample 0: pin 6 value 0\n", "sample 0: pin 2 stops streaming\n",
                            "block at sample 0: requests sleep\n"})
     EXPECT_NE(std::string::npos, r.out.find(line)) << line;
   EXPECT_EQ(std::string::npos, r.out.find("block at sample 4")) << "the module ran after it slept";
@@ -70,7 +70,14 @@ TEST(RunCommand, ErrorsAreOneLineWithANonZeroExit) {
       {{"Kit Probe", "--in", "0=0.5", "--in", "0=0.25"}, 2, "wbhost: --in 0 given twice"},
       {{"Kit Probe", "--int", "4=x"}, 2, "wbhost: --int 4=x: not a whole number"},
       {{"Kit Probe", "--float", "5=x"}, 2, "wbhost: --float 5=x: not a number"},
-      {{"Kit Probe", "--out", "-1"}, 2, "wbhost: --out takes a pin id, not '-1'"},
+      {{"Kit Probe", "--out", "-1"}, 2, "wbhost: --out -1: '-1' is not a pin number (newest-generation libraries do not"},
+      {{"Kit Probe", "--int", "4=1", "--int", "4=2"}, 2, "wbhost: --int 4 given twice"},
+      {{"Kit Probe", "--in", "0=wav"}, 2, "wbhost: --in 0: bad signal 'wav'"},
+      {{"Kit Probe", "--float", "5=inf"}, 2, "wbhost: --float 5=inf: not a number"},
+      {{"Kit Probe", "--float", "5=0x1p3"}, 2, "wbhost: --float 5=0x1p3: not a number"},
+      {{"Kit Probe", "--float", "5=1e39"}, 2, "wbhost: --float 5=1e39: not a number"},
+      {{"Kit Probe", "--block", "100000000"}, 2, "wbhost: --block takes a positive whole number of samples, at most"},
+      {{"Kit Probe", "--in", "0=0", "--out", "2", "--print", "3"}, 1, "wbhost: the module wrote nothing to output 3"},
       {{"Kit Probe", "--print", "2", "--print", "3"}, 2, "wbhost: --print takes one output"},
       {{"Kit Probe", "--wav", "3"}, 2, "wbhost: --wav takes ID=FILE, not '3'"},
       {{"Kit Probe", "--rate", "0"}, 2, "wbhost: --rate takes a positive whole number"},
@@ -78,7 +85,7 @@ TEST(RunCommand, ErrorsAreOneLineWithANonZeroExit) {
       {{"Kit Probe", "--samples", "many"}, 2, "wbhost: --samples takes a whole number"},
       {{"Kit Probe", "--loud"}, 2, "wbhost: unknown or incomplete option '--loud'"},
       {{"Kit Probe", "--out", "33"}, 1, "wbhost: Kit Probe: the module has no audio pin 33"},
-      {{"Kit Probe", "--out", "2", "--out", "3", "--in", "0=0", "--int", "4=1", "--int", "4=35"},
+      {{"Kit Probe", "--out", "2", "--out", "3", "--in", "0=0", "--int", "4=35"},
        1,
        "wbhost: Kit Probe: process left the floating-point control changed"},
   };

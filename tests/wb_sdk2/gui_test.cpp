@@ -35,7 +35,7 @@ TEST_F(GuiFixture, InitializePassesTrueOnlyForIndexOne) {
   const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
   for (const auto& [index, flag] : cases) {
     gui_.clearCalls();
-    EXPECT_EQ(0, gui_.dispatch(gen2::gui::Initialize, index));
+    EXPECT_EQ(0, gui_.dispatch(gen2::guiDispatch::Initialize, index));
     EXPECT_EQ(flag, only(probe::kGuiInit).index) << "index " << index;
   }
 }
@@ -55,9 +55,9 @@ TEST_F(GuiFixture, MouseOpcodesGetThePointAndTheKeyFlags) {
   struct Case {
     int32_t opcode, report, x, y, flags;
   };
-  const Case cases[] = {{gen2::gui::LButtonDown, probe::kGuiDown, 40, 15, 1},
-                        {gen2::gui::LButtonUp, probe::kGuiUp, -3, 7, 0x8},
-                        {gen2::gui::MouseMove, probe::kGuiMove, 199, -1, 0x5}};
+  const Case cases[] = {{gen2::guiDispatch::LButtonDown, probe::kGuiDown, 40, 15, 1},
+                        {gen2::guiDispatch::LButtonUp, probe::kGuiUp, -3, 7, 0x8},
+                        {gen2::guiDispatch::MouseMove, probe::kGuiMove, 199, -1, 0x5}};
   for (const Case& c : cases) {
     gui_.clearCalls();
     EXPECT_EQ(0, gui_.mouse(c.opcode, &context, c.flags, c.x, c.y));
@@ -123,7 +123,7 @@ TEST_F(GuiFixture, TwoGetPinCallsShareOneHandle) {
 
 TEST_F(GuiFixture, CaptureFollowsTheGui) {
   gen2::GuiContext context{10, 10, 7};
-  gui_.mouse(gen2::gui::LButtonDown, &context, 0, 1, 1);  // the probe keeps this context
+  gui_.mouse(gen2::guiDispatch::LButtonDown, &context, 0, 1, 1);  // the probe keeps this context
   const std::pair<int32_t, int32_t> steps[] = {{probe::kGuiCmdHasCapture, 0}, {probe::kGuiCmdCapture, -1},
                                                {probe::kGuiCmdHasCapture, 1}, {probe::kGuiCmdRelease, -1},
                                                {probe::kGuiCmdHasCapture, 0}};
@@ -164,14 +164,14 @@ TEST_F(GuiFixture, PinAccessorsReadAndWriteTheHostsPins) {
   EXPECT_EQ(gen2::wordOf(1.5f), gui_.pin(4)->word);
   command(probe::kGuiCmdWriteText, 2, reinterpret_cast<intptr_t>("written"));
   EXPECT_EQ("written", gui_.pin(2)->text);
-  auto writes = gui_.callsOf(gen2::guiop::WritePinValue);
+  auto writes = gui_.callsOf(gen2::guiCallback::WritePinValue);
   ASSERT_EQ(2u, writes.size());
   EXPECT_EQ(0, writes[0].opt);    // an int goes in value, opt 0
   EXPECT_EQ(0, writes[1].value);  // a float goes in opt, value 0
 }
 
 TEST_F(GuiFixture, NotificationsReachTheDspObjectAsValueIndexPointer) {
-  Gen2Dsp dsp(lib_);
+  Gen2Runner dsp(lib_);
   std::string error;
   ASSERT_TRUE(dsp.create(&error)) << error;
   gui_.link(&dsp);
@@ -185,7 +185,7 @@ TEST_F(GuiFixture, NotificationsReachTheDspObjectAsValueIndexPointer) {
 }
 
 TEST_F(GuiFixture, SharedPinWritesReachTheDspObjectAsAChange) {
-  Gen2Dsp dsp(lib_);
+  Gen2Runner dsp(lib_);
   std::string error;
   ASSERT_TRUE(dsp.create(&error)) << error;
   gui_.link(&dsp);
@@ -215,7 +215,7 @@ TEST_F(GuiFixture, WindowOfAContextIsFoundThroughItsParents) {
   // A context's offset is written to the two ints the GUI gives.
   gui_.setContext(3, {1, 0xABC, 25, -8});
   int32_t xy[2] = {-1, -1};
-  EXPECT_EQ(0, gen2::hostCallback(gui_.record(), gen2::guiop::GetContextOffset, 3, 0, xy, 0));
+  EXPECT_EQ(0, gen2::hostCallback(gui_.record(), gen2::guiCallback::GetContextOffset, 3, 0, xy, 0));
   EXPECT_EQ(25, xy[0]);
   EXPECT_EQ(-8, xy[1]);
 }
@@ -250,7 +250,7 @@ TEST(Sdk2Gui, WithoutACallbackCallsAreReportedAndAnswerZero) {
   // Opcode 6 with no command reports once through callHost.
   EXPECT_EQ(report("wbaudioMaster", "WBGUI_base", 134),
             stderrOf([&] { EXPECT_EQ(0, r->dispatcher(r, 6, 0, 0, nullptr, 0)); }));
-  EXPECT_EQ(1, r->dispatcher(r, gen2::gui::Close, 0, 0, nullptr, 0));
+  EXPECT_EQ(1, r->dispatcher(r, gen2::guiDispatch::Close, 0, 0, nullptr, 0));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ Signal signal(const std::string& text) {
   return s;
 }
 
-std::vector<std::pair<int, int32_t>> hooksOf(const Gen2Dsp& dsp, uint32_t* clock = nullptr) {
+std::vector<std::pair<int, int32_t>> hooksOf(const Gen2Runner& dsp, uint32_t* clock = nullptr) {
   std::vector<std::pair<int, int32_t>> out;
   for (const Gen2Call& c : dsp.callsOf(probe::kHook)) {
     out.emplace_back(c.index, c.value);
@@ -34,7 +34,7 @@ TEST_F(DspFixture, PinVariablesAreWrittenBeforeOpen) {
   const Case cases[] = {{false, 1, 7, 0.5f, "hello", 1},  // the default texts
                         {true, 2, -3, 0.25f, "xyz", 0}};
   for (const Case& c : cases) {
-    Gen2Dsp dsp(lib_);
+    Gen2Runner dsp(lib_);
     std::string error;
     ASSERT_TRUE(dsp.create(&error)) << error;
     if (c.set) {
@@ -63,8 +63,8 @@ TEST_F(DspFixture, EveryInputReportsItsStateAtTheFirstSample) {
   dsp_.run(1);
   uint32_t clock = 99;
   const std::vector<std::pair<int, int32_t>> expected = {
-      {0, gen2::kStreaming}, {1, gen2::kChanged}, {2, gen2::kChanged}, {3, gen2::kChanged},
-      {4, gen2::kChanged},   {5, gen2::kChanged}, {7, gen2::kChanged}, {8, gen2::kChanged}};  // not the output 6
+      {0, kStatusStreaming}, {1, kStatusChanged}, {2, kStatusChanged}, {3, kStatusChanged},
+      {4, kStatusChanged},   {5, kStatusChanged}, {7, kStatusChanged}, {8, kStatusChanged}};  // not the output 6
   EXPECT_EQ(expected, hooksOf(dsp_, &clock));
   EXPECT_EQ(0u, clock);
 }
@@ -79,8 +79,8 @@ TEST_F(DspFixture, StreamingRangeReportsItsEdgesAndRendersZeroOutside) {
   for (const Gen2Call& c : dsp_.callsOf(probe::kHook))
     if (c.index == 0)
       edges.emplace_back(c.clock, c.value);
-  EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{0, gen2::kChanged}, {10, gen2::kStreaming},
-                                                       {20, gen2::kChanged}}),
+  EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{0, kStatusChanged}, {10, kStatusStreaming},
+                                                       {20, kStatusChanged}}),
             edges);
   const std::vector<float>& out = dsp_.recorded(6);  // In × Gain (0.5)
   ASSERT_EQ(32u, out.size());
@@ -158,14 +158,14 @@ TEST_F(DspFixture, PinQueriesAreAnsweredByDspIndex) {
   auto ask = [&](int32_t opcode, int32_t index) {
     return gen2::hostCallback(r, opcode, index, 0, nullptr, 0);
   };
-  EXPECT_EQ(10, ask(gen2::op::GetPinCount, 0));
-  EXPECT_EQ(70, ask(gen2::op::GetSampleClock, 0));
-  EXPECT_EQ(64, ask(gen2::op::GetBlockStartClock, 0));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.buffer(0)), ask(gen2::op::GetPinBuffer, 0));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.buffer(9)), ask(gen2::op::GetPinBuffer, 9));
-  EXPECT_NE(0, ask(gen2::op::GetPinBuffer, 9));
+  EXPECT_EQ(10, ask(gen2::callback::GetPinCount, 0));
+  EXPECT_EQ(70, ask(gen2::callback::GetSampleClock, 0));
+  EXPECT_EQ(64, ask(gen2::callback::GetBlockStartClock, 0));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.buffer(0)), ask(gen2::callback::GetPinBuffer, 0));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.buffer(9)), ask(gen2::callback::GetPinBuffer, 9));
+  EXPECT_NE(0, ask(gen2::callback::GetPinBuffer, 9));
   for (int32_t none : {1, 10, -1})  // an enum pin, and pins outside
-    EXPECT_EQ(0, ask(gen2::op::GetPinBuffer, none));
+    EXPECT_EQ(0, ask(gen2::callback::GetPinBuffer, none));
   // The kit's connected query, from inside the object.
   const std::pair<int, int32_t> connected[] = {{6, 1}, {0, 1}, {1, 0}, {9, 0}};
   for (const auto& [pin, answer] : connected) {
@@ -190,7 +190,7 @@ TEST_F(DspFixture, TransportRecordFollowsTheSampleClock) {
   dsp_.run(24000);  // half a second: one beat at 120 BPM
   void* r = dsp_.record();
   auto info = [&] {
-    return reinterpret_cast<const gen2::TimeInfo*>(gen2::hostCallback(r, gen2::op::GetTimeInfo, 0, 0x2600, nullptr, 0));
+    return reinterpret_cast<const gen2::TimeInfo*>(gen2::hostCallback(r, gen2::callback::GetTimeInfo, 0, 0x2600, nullptr, 0));
   };
   const gen2::TimeInfo* ti = info();
   ASSERT_NE(nullptr, ti);
@@ -220,7 +220,7 @@ TEST_F(DspFixture, PluginHostCallsAreAnsweredOnlyWithAPluginHost) {
   gen2::PluginHostCall latency{gen2::kPluginHostGetLatency, 0, 0, &spare, 0};
   gen2::PluginHostCall other{5, 0, 0, nullptr, 0};
   auto call = [&](gen2::PluginHostCall* block) {
-    return gen2::hostCallback(r, gen2::op::CallPluginHost, 0, 0, block, 0);
+    return gen2::hostCallback(r, gen2::callback::CallPluginHost, 0, 0, block, 0);
   };
   EXPECT_EQ(-1, call(&latency));
   EXPECT_EQ(-1, call(&other));
@@ -234,7 +234,7 @@ TEST_F(DspFixture, PluginHostCallsAreAnsweredOnlyWithAPluginHost) {
 }
 
 TEST_F(DspFixture, CloneListHoldsEveryLiveCopyOldestFirst) {
-  Gen2Dsp b(lib_), c(lib_);
+  Gen2Runner b(lib_), c(lib_);
   std::string error;
   ASSERT_TRUE(b.create(&error) && c.create(&error)) << error;
   auto walk = [&] {
@@ -245,16 +245,16 @@ TEST_F(DspFixture, CloneListHoldsEveryLiveCopyOldestFirst) {
       records.push_back(call.pointer);
     return records;
   };
-  auto address = [](const Gen2Dsp& d) { return reinterpret_cast<intptr_t>(d.record()); };
+  auto address = [](const Gen2Runner& d) { return reinterpret_cast<intptr_t>(d.record()); };
   dsp_.clearCalls();
   c.clearCalls();
   EXPECT_EQ((std::vector<intptr_t>{address(dsp_), address(b), address(c)}), walk());
   // Each next copy is asked through the copy before it.
-  for (const Gen2Dsp* d : {&dsp_, &b, &c})
-    EXPECT_EQ(1u, d->callsOf(gen2::op::GetNextClone).size());
+  for (const Gen2Runner* d : {&dsp_, &b, &c})
+    EXPECT_EQ(1u, d->callsOf(gen2::callback::GetNextClone).size());
   // The first clone's record is also written to the word the module gave.
   void* word = nullptr;
-  EXPECT_EQ(address(dsp_), gen2::hostCallback(c.record(), gen2::op::GetFirstClone, 0, 0, &word, 0));
+  EXPECT_EQ(address(dsp_), gen2::hostCallback(c.record(), gen2::callback::GetFirstClone, 0, 0, &word, 0));
   EXPECT_EQ(address(dsp_), reinterpret_cast<intptr_t>(word));
   dsp_.close();
   EXPECT_EQ((std::vector<intptr_t>{address(b), address(c)}), walk());
@@ -269,12 +269,12 @@ TEST(Sdk2Host, DefaultTextsGiveStartingValues) {
   };
   const char* divide = "x4=-4,x2=-2,1=1,2=2";
   const Case cases[] = {
-      {gen2::kEnum, "1", divide, 1},      {gen2::kEnum, "-4", divide, -4},
-      {gen2::kEnum, "x2", divide, -2},    {gen2::kEnum, "ON", "OFF,ON", 1},
-      {gen2::kEnum, "nope", "OFF,ON", 0}, {gen2::kEnum, nullptr, "OFF,ON", 0},
-      {gen2::kInt, "-12", nullptr, -12},  {gen2::kBool, "1", nullptr, 1},
-      {gen2::kBool, "0", nullptr, 0},     {gen2::kBool, "true", nullptr, 1},
-      {gen2::kFloat, "0.25", nullptr, gen2::wordOf(0.25f)},
+      {kDtEnum, "1", divide, 1},      {kDtEnum, "-4", divide, -4},
+      {kDtEnum, "x2", divide, -2},    {kDtEnum, "ON", "OFF,ON", 1},
+      {kDtEnum, "nope", "OFF,ON", 0}, {kDtEnum, nullptr, "OFF,ON", 0},
+      {kDtInt, "-12", nullptr, -12},  {kDtBool, "1", nullptr, 1},
+      {kDtBool, "0", nullptr, 0},     {kDtBool, "true", nullptr, 1},
+      {kDtFloat, "0.25", nullptr, gen2::wordOf(0.25f)},
   };
   for (const Case& c : cases) {
     Gen2Pin pin;
@@ -286,7 +286,7 @@ TEST(Sdk2Host, DefaultTextsGiveStartingValues) {
     EXPECT_EQ(c.word, gen2DefaultWord(pin)) << (c.text ? c.text : "(none)");
   }
   Gen2Pin tempo;
-  tempo.datatype = gen2::kSample;
+  tempo.datatype = kDtSample;
   tempo.hasDefault = true;
   tempo.defaultText = "120";  // volts; a sample is a tenth of them
   EXPECT_EQ(12.0f, gen2DefaultSample(tempo));
@@ -322,7 +322,7 @@ TEST(Sdk2Host, LibraryThatCannotBeOpenedSaysWhy) {
   std::string error;
   EXPECT_FALSE(lib.open(besideExecutable("no_such_library.dll"), &error));
   EXPECT_NE(std::string::npos, error.find("no_such_library.dll")) << error;
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   EXPECT_FALSE(dsp.create(&error));
 }
 

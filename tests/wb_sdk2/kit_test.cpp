@@ -90,7 +90,7 @@ TEST(Sdk2Exports, MakeModuleOnlyForIndexZeroAndKnownKinds) {
         EXPECT_EQ(0, word);
       EXPECT_NE(nullptr, r->process);
       EXPECT_NE(nullptr, r->event);
-      EXPECT_EQ(1, r->dispatcher(r, gen2::mod::Close, 0, 0, nullptr, 0));
+      EXPECT_EQ(1, r->dispatcher(r, gen2::dispatch::Close, 0, 0, nullptr, 0));
     } else {
       auto* r = static_cast<gen2::GuiRecord*>(record);
       EXPECT_EQ(1, r->version);
@@ -98,7 +98,7 @@ TEST(Sdk2Exports, MakeModuleOnlyForIndexZeroAndKnownKinds) {
       EXPECT_NE(nullptr, r->object);
       for (intptr_t word : r->reserved)
         EXPECT_EQ(0, word);
-      EXPECT_EQ(1, r->dispatcher(r, gen2::gui::Close, 0, 0, nullptr, 0));
+      EXPECT_EQ(1, r->dispatcher(r, gen2::guiDispatch::Close, 0, 0, nullptr, 0));
     }
   }
 }
@@ -111,10 +111,10 @@ TEST(Sdk2Exports, NoExceptionLeavesTheLibrary) {
   EXPECT_EQ(nullptr, lib.makeModule(0, gen2::kKindDsp, nullptr, probe::kThrowOnCreate));
   EXPECT_EQ(nullptr, lib.makeModule(0, gen2::kKindGui, nullptr, probe::kThrowOnCreate));
 
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   ASSERT_TRUE(dsp.create(&error)) << error;
   dsp.open();
-  EXPECT_EQ(0, dsp.dispatch(gen2::mod::GuiNotify, 1, probe::kThrowValue));
+  EXPECT_EQ(0, dsp.dispatch(gen2::dispatch::GuiNotify, 1, probe::kThrowValue));
   dsp.deliver({dsp.clock(), gen2::kEventData, probe::kCmdThrow, 0, 0});
   dsp.deliver({dsp.clock(), gen2::kEventData, probe::kCmdRoutineThrows, 0, 0});
   dsp.run(64);
@@ -125,7 +125,7 @@ TEST(Sdk2Exports, NoExceptionLeavesTheLibrary) {
   auto* gui = static_cast<gen2::GuiRecord*>(lib.makeModule(0, gen2::kKindGui, &gen2::hostCallback, 0));
   ASSERT_NE(nullptr, gui);
   EXPECT_EQ(0, gui->dispatcher(gui, 6, 0, probe::kGuiCmdThrow, nullptr, 0));
-  EXPECT_EQ(1, gui->dispatcher(gui, gen2::gui::Close, 0, 0, nullptr, 0));
+  EXPECT_EQ(1, gui->dispatcher(gui, gen2::guiDispatch::Close, 0, 0, nullptr, 0));
 }
 
 TEST(Sdk2Exports, LibraryCarriesItsMarker) {
@@ -166,7 +166,7 @@ class PinBinding : public ::testing::TestWithParam<BindCase> {};
 TEST_P(PinBinding, DspIndexesAndExpansion) {
   const BindCase& c = GetParam();
   Gen2Library lib;
-  Gen2Dsp dsp(lib);
+  Gen2Runner dsp(lib);
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(c.flags), &error)) << error;
   ASSERT_TRUE(dsp.create(&error)) << error;
@@ -185,10 +185,10 @@ TEST_P(PinBinding, DspIndexesAndExpansion) {
     EXPECT_EQ(static_cast<int32_t>(i), pins[i].index);
     EXPECT_EQ(c.pins[i].datatype, pins[i].value);
     EXPECT_EQ(c.pins[i].where, pins[i].pointer);
-    EXPECT_EQ(gen2::kStatic, pins[i].opt);
+    EXPECT_EQ(kStatusStatic, pins[i].opt);
   }
   std::vector<int32_t> fetched;
-  for (const Gen2Call& call : dsp.callsOf(gen2::op::GetPinBuffer))
+  for (const Gen2Call& call : dsp.callsOf(gen2::callback::GetPinBuffer))
     fetched.push_back(call.index);
   EXPECT_EQ(c.bufferFetches, fetched);
 }
@@ -230,13 +230,13 @@ TEST_F(DspFixture, SecondOpenRebuildsThePins) {
   dsp_.open();
   dsp_.setPinCount(3);
   dsp_.clearCalls();
-  dsp_.dispatch(gen2::mod::Open);
+  dsp_.dispatch(gen2::dispatch::Open);
   auto opened = probes(probe::kOpened);
   ASSERT_EQ(1u, opened.size());
   EXPECT_EQ(3, opened[0].index);
   EXPECT_EQ(3u, probes(probe::kPin).size());
-  status(8, gen2::kChanged);  // one of the old copies
-  status(2, gen2::kChanged);
+  status(8, kStatusChanged);  // one of the old copies
+  status(2, kStatusChanged);
   auto hooks = probes(probe::kHook);
   ASSERT_EQ(1u, hooks.size());
   EXPECT_EQ(2, hooks[0].index);
@@ -276,7 +276,7 @@ TEST_F(DspFixture, ChangedStatusIsSeenByTheHookThenCleared) {
     int pin;
     int32_t status, seen, after;
   };
-  const Case cases[] = {{4, gen2::kChanged, 1, 0}, {0, gen2::kStreaming, 2, 2}, {5, gen2::kStatic, 0, 0}};
+  const Case cases[] = {{4, kStatusChanged, 1, 0}, {0, kStatusStreaming, 2, 2}, {5, kStatusStatic, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE("pin " + std::to_string(c.pin) + " status " + std::to_string(c.status));
     dsp_.clearCalls();
@@ -299,7 +299,7 @@ TEST_F(DspFixture, StatusEventsReachOnlyBoundPinsInRange) {
   const intptr_t targets[] = {0, 3, 4, 5, -1, INT_MAX, static_cast<intptr_t>(INTPTR_MAX)};
   for (intptr_t pin : targets) {
     dsp_.clearCalls();
-    dsp_.deliver({dsp_.clock(), gen2::kEventPinStatus, gen2::kChanged, 0, pin});
+    dsp_.deliver({dsp_.clock(), gen2::kEventPinStatus, kStatusChanged, 0, pin});
     EXPECT_EQ(pin == 0 ? 1u : 0u, probes(probe::kHook).size()) << "pin " << pin;
   }
 }
@@ -333,7 +333,7 @@ TEST_F(DspFixture, DelayedCallRunsTheRoutineWithTheObject) {
   dsp_.deliver({dsp_.clock(), gen2::kEventReset, 1, 1, 1});
   dsp_.deliver({dsp_.clock(), 99, 1, 1, 1});
   for (const Gen2Call& call : dsp_.calls())
-    EXPECT_EQ(gen2::op::GetSampleClock, call.opcode);
+    EXPECT_EQ(gen2::callback::GetSampleClock, call.opcode);
   dsp_.record()->event(dsp_.record()->object, nullptr);  // refused
 }
 
@@ -350,7 +350,7 @@ TEST_F(DspFixture, ResumeResetsOnlyForAPositiveIndex) {
   };
   for (const auto& [index, expected] : cases) {
     dsp_.clearCalls();
-    EXPECT_EQ(0, dsp_.dispatch(gen2::mod::Resume, index));
+    EXPECT_EQ(0, dsp_.dispatch(gen2::dispatch::Resume, index));
     std::vector<int32_t> seen;
     for (const Gen2Call& c : dsp_.calls()) {
       seen.push_back(c.opcode);
@@ -364,21 +364,21 @@ TEST_F(DspFixture, ResumeResetsOnlyForAPositiveIndex) {
 
 TEST_F(DspFixture, OutputStatusIsSentWithItsSampleClock) {
   dsp_.open();
-  dsp_.queueEvent(37, gen2::kEventData, probe::kCmdTransmit, gen2::kStreaming);
-  dsp_.queueEvent(40, gen2::kEventData, probe::kCmdTransmit, gen2::kChanged);
+  dsp_.queueEvent(37, gen2::kEventData, probe::kCmdTransmit, kStatusStreaming);
+  dsp_.queueEvent(40, gen2::kEventData, probe::kCmdTransmit, kStatusChanged);
   dsp_.run(64);
   const auto& sent = dsp_.statusReports();
   ASSERT_EQ(2u, sent.size());
   EXPECT_EQ(6, sent[0].pin);  // "Out"
-  EXPECT_EQ(gen2::kStreaming, sent[0].status);
+  EXPECT_EQ(kStatusStreaming, sent[0].status);
   EXPECT_EQ(37u, sent[0].from);
-  EXPECT_EQ(gen2::kChanged, sent[1].status);
+  EXPECT_EQ(kStatusChanged, sent[1].status);
   EXPECT_EQ(40u, sent[1].from);
 }
 
 TEST_F(DspFixture, GuiNotifyArrivesAsValueIndexPointer) {
   int word = 0;
-  EXPECT_EQ(0, dsp_.dispatch(gen2::mod::GuiNotify, 3, 9, &word));
+  EXPECT_EQ(0, dsp_.dispatch(gen2::dispatch::GuiNotify, 3, 9, &word));
   auto seen = probes(probe::kNotify);
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ(3, seen[0].index);
@@ -413,16 +413,16 @@ TEST_F(DspFixture, ProcessFunctionChangesAreToldOnlyWhenTheyChange) {
   }
   EXPECT_EQ(initial, dsp_.routineChanges()[2]);  // back to the empty routine
   EXPECT_EQ(a, dsp_.routineChanges()[3]);        // the same routine has the same entry
-  EXPECT_EQ(dsp_.routineChanges().size(), dsp_.callsOf(gen2::op::ProcessFunctionChanged).size());
+  EXPECT_EQ(dsp_.routineChanges().size(), dsp_.callsOf(gen2::callback::ProcessFunctionChanged).size());
 }
 
 TEST_F(DspFixture, ProcessPointerBlockDescribesTheLatestObject) {
-  Gen2Dsp other(lib_);
+  Gen2Runner other(lib_);
   std::string error;
   ASSERT_TRUE(other.create(&error)) << error;
   dsp_.open();
-  for (Gen2Dsp* d : {&dsp_, &other}) {
-    auto* block = reinterpret_cast<const gen2::ProcessPointerBlock*>(d->dispatch(gen2::mod::GetProcessPointer));
+  for (Gen2Runner* d : {&dsp_, &other}) {
+    auto* block = reinterpret_cast<const gen2::ProcessPointerBlock*>(d->dispatch(gen2::dispatch::GetProcessPointer));
     ASSERT_NE(nullptr, block);
     EXPECT_EQ(1, block->one);
     EXPECT_EQ(static_cast<int32_t>(3 * sizeof(void*)), block->size);
@@ -432,7 +432,7 @@ TEST_F(DspFixture, ProcessPointerBlockDescribesTheLatestObject) {
     EXPECT_EQ(0, words[1]);
     EXPECT_EQ(0, words[2]);
   }
-  EXPECT_EQ(dsp_.dispatch(gen2::mod::GetProcessPointer), other.dispatch(gen2::mod::GetProcessPointer));
+  EXPECT_EQ(dsp_.dispatch(gen2::dispatch::GetProcessPointer), other.dispatch(gen2::dispatch::GetProcessPointer));
 }
 
 TEST_F(DspFixture, CloseDeletesTheObjectAndAnswersOne) {
@@ -447,10 +447,10 @@ TEST_F(DspFixture, CloseDeletesTheObjectAndAnswersOne) {
 }
 
 TEST_F(DspFixture, NullPointersFromTheHostAreRefused) {
-  EXPECT_EQ(0, dsp_.dispatch(gen2::mod::GetPinProperties, 0, 0, nullptr));
-  EXPECT_EQ(0, dsp_.record()->dispatcher(nullptr, gen2::mod::Open, 0, 0, nullptr, 0));
+  EXPECT_EQ(0, dsp_.dispatch(gen2::dispatch::GetPinProperties, 0, 0, nullptr));
+  EXPECT_EQ(0, dsp_.record()->dispatcher(nullptr, gen2::dispatch::Open, 0, 0, nullptr, 0));
   gen2::PinProperties p{};
-  EXPECT_EQ(1, dsp_.dispatch(gen2::mod::GetPinProperties, 0, 0, &p));
+  EXPECT_EQ(1, dsp_.dispatch(gen2::dispatch::GetPinProperties, 0, 0, &p));
   EXPECT_STREQ("In", p.name);
 }
 
@@ -490,12 +490,12 @@ TEST_F(DspFixture, PinFlagRuleIsReportedAndTheAnswerStands) {
     gen2::PinProperties p{};
     intptr_t result = 0;
     EXPECT_EQ(reported ? expected : "",
-              stderrOf([&] { result = dsp_.dispatch(gen2::mod::GetPinProperties, index, 0, &p); }))
+              stderrOf([&] { result = dsp_.dispatch(gen2::dispatch::GetPinProperties, index, 0, &p); }))
         << "pin " << index;
     EXPECT_EQ(1, result);
   }
   gen2::PinProperties p{};
-  EXPECT_EQ("", stderrOf([&] { EXPECT_EQ(0, dsp_.dispatch(gen2::mod::GetPinProperties, 5, 0, &p)); }));
+  EXPECT_EQ("", stderrOf([&] { EXPECT_EQ(0, dsp_.dispatch(gen2::dispatch::GetPinProperties, 5, 0, &p)); }));
 }
 
 TEST_F(DspFixture, ValueOfANonSamplePinIsReportedAndZero) {
@@ -522,10 +522,10 @@ TEST(Sdk2Kit, WithoutACallbackThereAreNoPinsAndEventsNamingOneAreReported) {
   ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
   auto* r = static_cast<gen2::ModuleRecord*>(lib.makeModule(0, gen2::kKindDsp, nullptr, 0));
   ASSERT_NE(nullptr, r);
-  EXPECT_EQ(0, r->dispatcher(r, gen2::mod::Open, 0, 0, nullptr, 0));
-  gen2::Event e{0, gen2::kEventPinStatus, gen2::kChanged, 0, 0};  // the clock reads 0 here
+  EXPECT_EQ(0, r->dispatcher(r, gen2::dispatch::Open, 0, 0, nullptr, 0));
+  gen2::Event e{0, gen2::kEventPinStatus, kStatusChanged, 0, 0};  // the clock reads 0 here
   EXPECT_EQ(report("m_pins != 0", "WBModule_base", 150), stderrOf([&] { r->event(r->object, &e); }));
-  EXPECT_EQ(1, r->dispatcher(r, gen2::mod::Close, 0, 0, nullptr, 0));
+  EXPECT_EQ(1, r->dispatcher(r, gen2::dispatch::Close, 0, 0, nullptr, 0));
 }
 
 }  // namespace

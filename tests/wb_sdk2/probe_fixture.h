@@ -56,7 +56,7 @@ class DspFixture : public ::testing::Test {
   std::vector<host::Gen2Call> probes(int32_t opcode) const { return dsp_.callsOf(opcode); }
 
   host::Gen2Library lib_;
-  host::Gen2Dsp dsp_{lib_};
+  host::Gen2Runner dsp_{lib_};
 };
 
 }  // namespace probe_test

@@ -1,0 +1,140 @@
+#include "gen2_object.h"
+
+#include <map>
+
+#include "gen2_library.h"
+
+namespace host {
+
+namespace {
+
+std::map<const void*, Gen2Peer*>& peers() {
+  static std::map<const void*, Gen2Peer*> table;
+  return table;
+}
+Gen2Peer* g_making = nullptr;
+
+const char* opcodeName(int32_t opcode) {
+  using namespace gen2::callback;
+  switch (opcode) {
+    case PinStatus: return "pin status";
+    case IsPinConnected: return "is pin connected";
+    case GetSampleClock: return "get sample clock";
+    case GetPinBuffer: return "get pin buffer";
+    case GetBlockStartClock: return "get block start clock";
+    case GetTimeInfo: return "get time info";
+    case Sleep: return "sleep";
+    case GetFirstClone: return "get first clone";
+    case GetNextClone: return "get next clone";
+    case GetPinCount: return "get pin count";
+    case CallPluginHost: return "call plug-in host";
+    case ProcessFunctionChanged: return "process function changed";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string Gen2Call::describe() const {
+  using namespace gen2::callback;
+  std::string at = "clock " + std::to_string(clock) + ": ";
+  switch (opcode) {
+    case PinStatus:
+      return at + "pin " + std::to_string(index) + " " + statusName(value) + " from clock " +
+             std::to_string(static_cast<uint32_t>(pointer));
+    case Sleep:
+    case ProcessFunctionChanged:
+    case GetSampleClock:
+    case GetPinCount:
+      return at + opcodeName(opcode);
+    default:
+      break;
+  }
+  const char* name = opcodeName(opcode);
+  return at + (name ? std::string(name) : "opcode " + std::to_string(opcode)) + " index " +
+         std::to_string(index) + " value " + std::to_string(value);
+}
+
+namespace gen2 {
+
+intptr_t hostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer, Word opt) {
+  try {
+    auto it = peers().find(record);
+    Gen2Peer* peer = it != peers().end() ? it->second : g_making;
+    if (!peer)
+      return 0;
+    if (it == peers().end())
+      peers()[record] = peer;
+    return peer->answer(record, opcode, index, value, pointer, opt);
+  } catch (...) {
+    return 0;  // nothing crosses back into the library
+  }
+}
+
+}  // namespace gen2
+
+bool Gen2Object::create(std::string* error, int32_t hostValue) {
+  close();
+  const bool dsp = kind_ == gen2::kKindDsp;
+  const char* what = dsp ? "DSP" : "GUI";
+  if (!library_.maker()) {
+    if (error)
+      *error = "no library loaded";
+    return false;
+  }
+  making();
+  Gen2Peer* outer = g_making;
+  g_making = this;
+  void* record = library_.maker()(0, kind_, &gen2::hostCallback, hostValue);
+  g_making = outer;
+  const int32_t magic = record ? *static_cast<const int32_t*>(record) : 0;
+  if (!record || magic != (dsp ? gen2::kMagicDsp : gen2::kMagicGui)) {
+    if (record)
+      peers().erase(record);
+    if (error)
+      *error = std::string("makeModule made no ") + what + " object";
+    return false;
+  }
+  peers()[record] = this;
+  record_ = record;
+  dispatcher_ = dsp ? static_cast<gen2::ModuleRecord*>(record)->dispatcher
+                    : static_cast<gen2::GuiRecord*>(record)->dispatcher;
+  created();
+  return true;
+}
+
+intptr_t Gen2Object::close() {
+  if (!record_)
+    return 0;
+  closing();
+  void* record = record_;
+  record_ = nullptr;
+  const int32_t opcode = closeOpcode();
+  intptr_t result = dispatcher_(record, opcode, 0, 0, nullptr, 0);
+  peers().erase(record);
+  return result;
+}
+
+intptr_t Gen2Object::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt) {
+  if (!record_)
+    return 0;
+  if (opcode == closeOpcode())
+    return close();
+  return dispatcher_(record_, opcode, index, value, pointer, opt);
+}
+
+void Gen2Object::logCall(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt,
+                         uint32_t clock) {
+  if (keepCalls_)
+    calls_.push_back({opcode, index, value, reinterpret_cast<intptr_t>(pointer), opt, clock});
+}
+
+std::vector<Gen2Call> Gen2Object::callsOf(int32_t opcode) const {
+  std::vector<Gen2Call> out;
+  for (const Gen2Call& c : calls_)
+    if (c.opcode == opcode)
+      out.push_back(c);
+  return out;
+}
+
+}  // namespace host

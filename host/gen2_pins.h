@@ -1,0 +1,50 @@
+// An older-generation module's description and pin table as the host keeps
+// them, the starting values of its pins, and its enumeration lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gen2_abi.h"
+
+namespace host {
+
+// One description of a module's pin table.
+struct Gen2Pin {
+  int index = 0;         // description index
+  int dspIndex = -1;     // rank among the DSP pins; -1: only between host and GUI
+  int32_t direction = kDirIn;
+  int32_t datatype = kDtEnum;
+  int32_t flags = 0;
+  std::string name;
+  bool hasDefault = false;
+  std::string defaultText;
+  bool hasList = false;
+  std::string listOrRange;
+  void* variable = nullptr;  // in the object the table was read from
+
+  bool is(int32_t dir, int32_t type) const { return direction == dir && datatype == type; }
+};
+
+struct Gen2ModuleInfo {
+  std::string name, identifier, about;
+  int32_t moduleFlags = 0, moduleFlags2 = 0, kitVersion = 0;
+};
+
+namespace gen2 {
+// The description table of a DSP object, read with the pin-properties
+// opcode from index 0 until the module answers 0.
+std::vector<Gen2Pin> readPinTable(ModuleRecord* record);
+// An enumeration list's values by item ("A,B=5,C": 0, 5, 6); false when an
+// item's value is not a number.
+bool enumValue(const std::string& list, const std::string& item, int32_t* value);
+}  // namespace gen2
+
+// Starting value of a pin from its default text: enum and int as integers
+// (an enum default may also name an item), bool as a number or "true", float
+// as is, sample inputs in volts (one tenth: "120" is 12.0).
+int32_t gen2DefaultWord(const Gen2Pin& pin);
+float gen2DefaultSample(const Gen2Pin& pin);
+
+}  // namespace host

@@ -1,0 +1,225 @@
+#include "runner.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+float Runner::sentinel() { return std::bit_cast<float>(kSentinelBits); }
+
+Runner::Runner(Driver& driver, int sampleRate, int blockSize, Written written)
+    : driver_(driver), written_(written), rate_(sampleRate), block_(blockSize) {}
+
+void Runner::markProcessed(int offset, int count) { processed_.emplace_back(offset, offset + count); }
+
+void Runner::setBlockSize(int size) {
+  block_ = size;
+  attached_ = false;
+}
+
+void Runner::setInput(int32_t pin, const Signal& signal) {
+  Input* in = find(inputs_, pin);
+  if (!in) {
+    inputs_.push_back({pin, signal, {}});
+    attached_ = false;
+  } else if (in->announced) {
+    Input next{pin, signal, {}};
+    edges(next, &signal);
+  } else {
+    in->signal = signal;
+  }
+}
+
+void Runner::switchInput(int32_t pin, const Signal& signal, int offset) {
+  if (Input* in = find(inputs_, pin)) {
+    in->signal = signal;
+    renderFrom(pin, offset);
+  }
+}
+
+void Runner::announce(int32_t pin) {
+  Input* in = find(inputs_, pin);
+  if (in && !in->announced)
+    edges(*in, nullptr);
+}
+
+void Runner::edges(Input& in, const Signal* replacement) {
+  in.announced = true;
+  if (!announceInputs_) {
+    if (replacement)
+      switchInput(in.pin, *replacement, static_cast<int>(position_ - blockStart_));
+    return;
+  }
+  const int64_t from = position_;
+  const Signal& s = in.signal;
+  driver_.edge(from, in.pin, s.streaming() && s.streamFrom() <= from && from < s.streamTo(), replacement);
+  if (!s.streaming())
+    return;
+  if (s.streamFrom() > from && s.streamFrom() < s.streamTo())
+    driver_.edge(s.streamFrom(), in.pin, true, nullptr);
+  if (s.streamTo() > from && s.streamTo() != INT64_MAX && s.streamFrom() < s.streamTo())
+    driver_.edge(s.streamTo(), in.pin, false, nullptr);
+}
+
+void Runner::addOutput(int32_t pin, bool keep) {
+  if (Output* out = find(outputs_, pin)) {
+    out->keep = out->keep || keep;
+    return;
+  }
+  outputs_.push_back({pin, keep, {}, {}, {}});
+  attached_ = false;
+}
+
+void Runner::addSink(int32_t pin, SampleSink* sink) {
+  addOutput(pin, false);
+  find(outputs_, pin)->sinks.push_back(sink);
+}
+
+std::vector<int32_t> Runner::pins() const {
+  std::vector<int32_t> out;
+  for (const Input& in : inputs_)
+    out.push_back(in.pin);
+  for (const Output& o : outputs_)
+    out.push_back(o.pin);
+  return out;
+}
+
+float* Runner::buffer(int32_t pin) {
+  if (Input* in = find(inputs_, pin))
+    return in->buffer.empty() ? nullptr : in->buffer.data();
+  if (Output* out = find(outputs_, pin))
+    return out->buffer.empty() ? nullptr : out->buffer.data();
+  return nullptr;
+}
+
+const Signal* Runner::signal(int32_t pin) const {
+  const Input* in = find(inputs_, pin);
+  return in ? &in->signal : nullptr;
+}
+
+void Runner::renderFrom(int32_t pin, int offset) {
+  Input* in = find(inputs_, pin);
+  if (!in || in->buffer.empty() || offset < 0)
+    return;
+  int count = static_cast<int>(in->buffer.size()) - offset;
+  if (count > 0)
+    in->signal.render(blockStart_ + offset, in->buffer.data() + offset, count);
+}
+
+bool Runner::prepare(std::string* error) {
+  if (block_ <= 0 || block_ > kMaxBlock) {
+    if (error)
+      *error = "the block size must be 1 to " + std::to_string(kMaxBlock);
+    return false;
+  }
+  const size_t size = static_cast<size_t>(block_);
+  if (size != bufferSize_ || !attached_) {
+    bufferSize_ = size;
+    for (Input& in : inputs_)
+      in.buffer.assign(size, 0.0f);
+    for (Output& out : outputs_)
+      out.buffer.assign(size, written_ == Written::Sentinel ? sentinel() : 0.0f);
+    heard_.assign(size, 0.0f);
+    blockStart_ = position_;
+    for (Input& in : inputs_)
+      renderFrom(in.pin, 0);
+    if (!driver_.attach(error))
+      return false;
+    attached_ = true;
+  }
+  return true;
+}
+
+bool Runner::run(int64_t samples, std::string* error) {
+  if (!prepare(error))
+    return false;
+  for (Input& in : inputs_)
+    if (!in.announced)
+      edges(in, nullptr);
+  const int64_t end = position_ + samples;
+  while (position_ < end) {
+    const int count = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(bufferSize_), end - position_));
+    blockStart_ = position_;
+    processed_.clear();
+    if (written_ == Written::Sentinel)
+      for (Output& out : outputs_)
+        std::fill(out.buffer.begin(), out.buffer.begin() + count, sentinel());
+    if (!driver_.sleepsUntil(position_ + count)) {
+      for (Input& in : inputs_)
+        in.signal.render(position_, in.buffer.data(), count);
+      driver_.block(position_, count);
+    } else {
+      driver_.slept(position_, count);
+    }
+    finishBlock(count);
+    position_ += count;
+  }
+  return driver_.check(error);
+}
+
+void Runner::finishBlock(int count) {
+  const uint8_t* wrote = nullptr;  // with the sentinel: every sample not holding it
+  if (written_ == Written::Processed) {
+    wrote_.assign(static_cast<size_t>(count), 0);
+    for (auto [from, to] : processed_)
+      for (int i = std::max(from, 0); i < std::min(to, count); ++i)
+        wrote_[i] = 1;
+    wrote = wrote_.data();
+  }
+  for (Output& out : outputs_) {
+    const float* b = out.buffer.data();
+    float* h = heard_.data();
+    for (int i = 0; i < count; ++i) {
+      if ((!wrote || wrote[i]) && !isSentinel(b[i])) {
+        out.last = h[i] = b[i];
+        out.written = true;
+      } else {
+        h[i] = out.last;
+      }
+    }
+    // Kept as written: the sentinel stays recognisable where it is used.
+    const float* keep = written_ == Written::Sentinel ? b : h;
+    if (out.keep && keepOutputs_)
+      out.kept.insert(out.kept.end(), keep, keep + count);
+    if (out.sinks.empty())
+      continue;
+    if (!out.written) {
+      out.unwritten += count;
+      continue;
+    }
+    // The silence before the first written sample goes out once there is one.
+    for (const float zeros[64] = {}; out.unwritten > 0;) {
+      const int n = static_cast<int>(std::min<int64_t>(out.unwritten, 64));
+      for (SampleSink* sink : out.sinks)
+        sink->write(zeros, n);
+      out.unwritten -= n;
+    }
+    for (SampleSink* sink : out.sinks)
+      sink->write(h, count);
+  }
+}
+
+const std::vector<float>& Runner::written(int32_t pin) const {
+  static const std::vector<float> kNone;
+  const Output* out = find(outputs_, pin);
+  return out ? out->kept : kNone;
+}
+
+std::vector<float> Runner::held(int32_t pin) const {
+  std::vector<float> v = written(pin);
+  float last = 0.0f;
+  for (float& x : v) {
+    if (isSentinel(x))
+      x = last;
+    else
+      last = x;
+  }
+  return v;
+}
+
+bool Runner::everWritten(int32_t pin) const {
+  const Output* out = find(outputs_, pin);
+  return out && out->written;
+}
+
+}  // namespace host

@@ -1,0 +1,164 @@
+// The block runner every generation's host shares: it owns the audio
+// buffers, cuts a run into blocks, renders each input's signal and reports
+// its streaming edges (worked out once per signal), hands each block to the
+// generation's driver, and passes each output block on as it comes.
+//
+// What an output holds where the module wrote nothing (it slept through the
+// block, or stopped mid-block to sleep): the last sample it wrote, repeated.
+// Which samples it wrote is known one of two ways: a newest-generation
+// module may stop inside a stretch, so its outputs are filled with a
+// sentinel before each block; older modules may read their own output
+// buffers, so theirs are left alone and the driver marks what it processed.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "signals.h"
+#include "sinks.h"
+
+namespace host {
+
+class Runner {
+ public:
+  // What a generation's host does with a run.
+  class Driver {
+   public:
+    // The buffers are new (first block or a new size): hand them to the module.
+    virtual bool attach(std::string* error) = 0;
+    // An input's state at `at`: streaming or not. The first edge of a signal
+    // is at the sample it was given from; later ones where its range starts
+    // and ends. A signal given after the start comes with its first edge, and
+    // the driver switches to it (switchInput) when it delivers that edge.
+    virtual void edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) = 0;
+    // True when a sleeping module has nothing due before `end`.
+    virtual bool sleepsUntil(int64_t end) const = 0;
+    // One block: inputs rendered, outputs holding the sentinel.
+    virtual void block(int64_t start, int count) = 0;
+    // A block the module slept through.
+    virtual void slept(int64_t, int) {}
+    // After a run: false, with the first host rule the module broke.
+    virtual bool check(std::string*) { return true; }
+
+   protected:
+    ~Driver() = default;
+  };
+
+  static float sentinel();
+  static bool isSentinel(float v) { return std::bit_cast<uint32_t>(v) == kSentinelBits; }
+  static constexpr uint32_t kSentinelBits = 0x7FC0A5A5u;  // a quiet NaN no arithmetic produces
+  // The largest block a host asks for; larger ones are refused.
+  static constexpr int kMaxBlock = 8192;
+
+  enum class Written { Sentinel, Processed };
+  Runner(Driver& driver, int sampleRate, int blockSize, Written written = Written::Sentinel);
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  int sampleRate() const { return rate_; }
+  int blockSize() const { return block_; }
+  void setSampleRate(int rate) { rate_ = rate; }
+  void setBlockSize(int size);
+
+  // Audio pins by the generation's own pin number. An input's signal may be
+  // replaced at any time; once the run has started its edges are reported
+  // from the current sample on.
+  void setInput(int32_t pin, const Signal& signal);
+  // Reports an input's edges now, if not yet done (a run does it for all).
+  void announce(int32_t pin);
+  // Takes every input as announced without reporting it: the caller reports
+  // each itself, in its own order.
+  void skipAnnouncements() {
+    for (Input& in : inputs_)
+      in.announced = true;
+  }
+  // Off: no edges at all, for tests of a kit that give every event themselves.
+  void announceInputs(bool on) { announceInputs_ = on; }
+  void addOutput(int32_t pin, bool keep = true);
+  // Off: no output keeps its samples (a long run from the command line).
+  void keepOutputs(bool on) { keepOutputs_ = on; }
+  void addSink(int32_t pin, SampleSink* sink);
+  // The audio pins, inputs first, in the order they were added.
+  std::vector<int32_t> pins() const;
+  bool hasInput(int32_t pin) const { return find(inputs_, pin) != nullptr; }
+  bool hasOutput(int32_t pin) const { return find(outputs_, pin) != nullptr; }
+  // This block's buffer of an audio pin; null for a pin the run does not have.
+  float* buffer(int32_t pin);
+  const Signal* signal(int32_t pin) const;
+
+  // Allocates the buffers and renders the inputs of the coming block.
+  bool prepare(std::string* error);
+  // The next `samples` samples; false with a reason when the module broke a
+  // host rule or its buffers could not be given.
+  bool run(int64_t samples, std::string* error);
+  int64_t position() const { return position_; }
+  int64_t blockStart() const { return blockStart_; }
+  // Renders the rest of the current block of an input from `offset` on.
+  void renderFrom(int32_t pin, int offset);
+  // An input takes a new signal from `offset` of the current block on.
+  void switchInput(int32_t pin, const Signal& signal, int offset);
+  // With Written::Processed: the module ran over these samples of the block.
+  void markProcessed(int offset, int count);
+
+  // What a kept output received: the sentinel where the module wrote nothing.
+  const std::vector<float>& written(int32_t pin) const;
+  // As the host hears it: the last sample written where there is none.
+  std::vector<float> held(int32_t pin) const;
+  // Whether the module wrote any sample of an output so far. Until it does,
+  // its sinks receive nothing: an output never written is no silence.
+  bool everWritten(int32_t pin) const;
+
+ private:
+  struct Input {
+    int32_t pin;
+    Signal signal;
+    std::vector<float> buffer;
+    bool announced = false;
+  };
+  struct Output {
+    int32_t pin;
+    bool keep;
+    std::vector<float> buffer;
+    std::vector<float> kept;
+    std::vector<SampleSink*> sinks;
+    float last = 0.0f;
+    bool written = false;
+    int64_t unwritten = 0;  // leading samples not yet passed to the sinks
+  };
+  template <class T>
+  static T* find(std::vector<T>& pins, int32_t pin) {
+    for (T& p : pins)
+      if (p.pin == pin)
+        return &p;
+    return nullptr;
+  }
+  template <class T>
+  static const T* find(const std::vector<T>& pins, int32_t pin) {
+    for (const T& p : pins)
+      if (p.pin == pin)
+        return &p;
+    return nullptr;
+  }
+  void edges(Input& in, const Signal* replacement);
+  void finishBlock(int count);
+
+  Driver& driver_;
+  Written written_;
+  std::vector<std::pair<int, int>> processed_;  // this block's stretches
+  std::vector<float> heard_;
+  int rate_;
+  int block_;
+  std::vector<Input> inputs_;
+  std::vector<Output> outputs_;
+  size_t bufferSize_ = 0;
+  bool attached_ = false;
+  bool announceInputs_ = true;
+  bool keepOutputs_ = true;
+  std::vector<uint8_t> wrote_;
+  int64_t position_ = 0;
+  int64_t blockStart_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,61 @@
+// Where the samples of an output go as a run produces them, block by block:
+// printed one per line, or into a WAV file. Nothing holds the whole run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class SampleSink {
+ public:
+  virtual ~SampleSink() = default;
+  virtual void write(const float* samples, int count) = 0;
+  // Ends the output; false, with a one-line reason, when any of it was lost.
+  virtual bool finish(std::string* error) = 0;
+};
+
+// One sample a line, 9 significant digits (enough to tell any two floats
+// apart), as scripts read them.
+class PrintSink : public SampleSink {
+ public:
+  explicit PrintSink(std::FILE* out = stdout) : out_(out) {}
+  void write(const float* samples, int count) override;
+  bool finish(std::string* error) override;
+
+ private:
+  std::FILE* out_;
+};
+
+// A mono 32-bit float WAV file; its sizes are filled in by finish.
+class WavSink : public SampleSink {
+ public:
+  WavSink(const std::string& path, int sampleRate);
+  ~WavSink() override;
+  WavSink(const WavSink&) = delete;
+  WavSink& operator=(const WavSink&) = delete;
+  bool ok() const { return file_ != nullptr; }
+  void write(const float* samples, int count) override;
+  bool finish(std::string* error) override;
+  const std::string& path() const { return path_; }
+  long long samples() const { return samples_; }
+
+ private:
+  std::string path_;
+  int rate_;
+  std::FILE* file_ = nullptr;
+  long long samples_ = 0;
+  bool failed_ = false;
+};
+
+// What every standard-output writer checks at the end: a full device or a
+// closed stream loses output silently unless someone asks.
+bool finishOutput(std::FILE* out, const char* name, std::string* error);
+
+std::string formatSample(double v);
+
+// A whole WAV file at once.
+bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error);
+
+}  // namespace host

@@ -1,0 +1,90 @@
+// What a sleeping module's output holds, in every generation: the last
+// sample the module wrote, repeated, until it writes again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../sdk3/kit_probe.h"
+#include "../wb_sdk2/probe_protocol.h"
+#include "gen1_run.h"
+#include "gen2.h"
+#include "gen3_runner.h"
+
+namespace {
+
+// Samples [from, end) all equal the one before `from`, which differs from
+// the one before it (the output was moving until then).
+::testing::AssertionResult holdsFrom(const std::vector<float>& out, size_t from) {
+  if (from < 2 || out.size() <= from)
+    return ::testing::AssertionFailure() << "only " << out.size() << " samples";
+  if (out[from - 1] == out[from - 2])
+    return ::testing::AssertionFailure() << "the output was not moving before " << from;
+  for (size_t n = from; n < out.size(); ++n)
+    if (out[n] != out[from - 1])
+      return ::testing::AssertionFailure() << "sample " << n << " is " << out[n] << ", not " << out[from - 1];
+  return ::testing::AssertionSuccess();
+}
+
+host::Signal signal(const std::string& text) {
+  host::Signal s;
+  EXPECT_TRUE(host::Signal::parse(text, 44100, &s, nullptr)) << text;
+  return s;
+}
+
+TEST(SleepingOutput, OldestGenerationHoldsTheLastSample) {
+  // The ladder rings out for one block after its input stops at 100 and
+  // sleeps at the end of the block that ends at 160.
+  host::Gen1Library lib;
+  std::string error;
+  ASSERT_TRUE(lib.open(host::besideExecutable("LadderFilter.wbp"), &error)) << error;
+  host::Gen1Runner runner(lib);
+  ASSERT_TRUE(runner.create(&error)) << error;
+  runner.setInput(runner.findPin("Input"), signal("saw:441@0-100"));
+  runner.setBlockSize(32);
+  ASSERT_TRUE(runner.run(300, &error)) << error;
+  ASSERT_NE(std::find(runner.log().begin(), runner.log().end(), "160: sleep"), runner.log().end());
+  EXPECT_TRUE(holdsFrom(runner.recorded(runner.findPin("Output")), 160));
+}
+
+TEST(SleepingOutput, OlderGenerationHoldsTheLastSampleNotTheLastBlock) {
+  // The probe copies its input to its output and sleeps at 20, mid-block.
+  host::Gen2Library lib;
+  std::string error;
+  ASSERT_TRUE(lib.open(host::besideExecutable("wbtest_sdk2.dll"), &error)) << error;
+  host::Gen2Runner dsp(lib);
+  ASSERT_TRUE(dsp.create(&error)) << error;
+  dsp.setBlockSize(16);
+  const int in = dsp.findDspPin("In"), out = dsp.findDspPin("Out");
+  dsp.setInput(in, signal("saw:441"));
+  dsp.open();
+  dsp.queueEvent(20, host::gen2::kEventData, probe::kCmdSleep);
+  ASSERT_TRUE(dsp.run(64, &error)) << error;
+  ASSERT_EQ(std::vector<uint32_t>{20}, dsp.sleepRequests());
+  EXPECT_TRUE(holdsFrom(dsp.recorded(out), 20));
+}
+
+TEST(SleepingOutput, NewestGenerationHoldsTheLastSample) {
+  // Sleep allowed: the probe runs one more host block, then asks to sleep
+  // inside the block that starts at 64 and stops processing there.
+  host::Gen3Library lib;
+  std::string error;
+  ASSERT_TRUE(lib.open(host::besideExecutable("wbtest_kit.dll"), &error)) << error;
+  host::Gen3Runner runner(44100, 64);
+  ASSERT_TRUE(runner.create(lib, u"Kit Probe", &error)) << error;
+  runner.addInput(probe::kIn0, signal("saw:441"));
+  runner.addInput(probe::kIn1, host::Signal::constant(0));
+  runner.addOutput(probe::kOut0);
+  runner.addOutput(probe::kOut1);
+  runner.events().intValue(0, probe::kAction, probe::kSleepAfterA);
+  ASSERT_TRUE(runner.run(256, &error)) << error;
+  ASSERT_EQ(1, runner.host().sleepRequests());
+  const std::vector<float> written = runner.output(probe::kOut1);
+  size_t first = 0;
+  while (first < written.size() && !host::Runner::isSentinel(written[first]))
+    ++first;
+  ASSERT_LT(first, written.size()) << "the module never stopped writing";
+  EXPECT_TRUE(holdsFrom(runner.heldOutput(probe::kOut1), first));
+}
+
+}  // namespace
