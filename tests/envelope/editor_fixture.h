@@ -160,9 +160,9 @@ class EditorRig {
   void paint() { paint(200, 100); }
 
   // The mouse over the context of the last paint.
-  void down(int x, int y, int32_t keys = 0) { gui_.mouse(host::gen2::gui::LButtonDown, &context_, keys, x, y); }
-  void move(int x, int y, int32_t keys = 0) { gui_.mouse(host::gen2::gui::MouseMove, &context_, keys, x, y); }
-  void up(int x, int y) { gui_.mouse(host::gen2::gui::LButtonUp, &context_, 0, x, y); }
+  void down(int x, int y, int32_t keys = 0) { gui_.mouse(host::gen2::guiDispatch::LButtonDown, &context_, keys, x, y); }
+  void move(int x, int y, int32_t keys = 0) { gui_.mouse(host::gen2::guiDispatch::MouseMove, &context_, keys, x, y); }
+  void up(int x, int y) { gui_.mouse(host::gen2::guiDispatch::LButtonUp, &context_, 0, x, y); }
   void click(int x, int y) {
     down(x, y);
     up(x, y);
