@@ -3,6 +3,7 @@
 // the Left Click Mode actions (insert and delete among them) and what the
 // audio side then plays. Each test runs with a host that echoes the
 // editor's pin writes back to it and with one that does not.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -369,41 +370,55 @@ TEST_P(Mouse, TheZoomBarsThreeAreas) {
   EXPECT_EQ(1, boxAfter(48, 77)) << "scrolled back";
 }
 
-// A drag with the mouse reaches the running DSP object at once (its
-// notification) and with the stage text of the next paint, as the running
-// segment heads for the new target without a restart. One stage from 0 to
-// 1.0 in 0.16 (16 samples) on 200 x 100: box 1 at (200, 0), one column
-// 0.16 / 200, one row 0.01.
-TEST_P(Mouse, ADragIsPlayedByTheAudioSide) {
+// A stage edit, on the stage pins or with the mouse, reaches the running
+// DSP object at once (its notification) and with the stage text of the next
+// paint, as the running segment heads for the new target without a restart.
+// One stage from 0 to 1.0 in 0.16 (16 samples) on 200 x 100: box 1 at
+// (200, 0), one column 0.16 / 200, one row 0.01.
+TEST_P(Mouse, StageEditsReachTheRunningCopy) {
   struct Row {
     const char* what;
-    int toX, toY;
-    Samples after;  // samples 4 to 17
+    std::function<void(EditorRig&)> edit;
+    bool level;  // else the time
   };
-  Samples half, longer;
+  const Row rows[] = {
+      {"Stage Level 5.0 on the box a click selected",
+       [](EditorRig& e) {
+         e.click(200, 0);
+         e.set({F(kLevel, 5.0f)});
+       },
+       true},
+      {"Stage Time 3.2 on the box a click selected",
+       [](EditorRig& e) {
+         e.click(200, 0);
+         e.set({F(kTime, 3.2f)});
+       },
+       false},
+      {"50 rows down: level 1.0 to 0.5", [](EditorRig& e) { e.drag(200, 0, 200, 50); }, true},
+      {"200 columns right: time 0.16 to 0.32", [](EditorRig& e) { e.drag(200, 0, 400, 0); }, false},
+  };
+  Samples half, longer;  // samples 4 to 17
   for (int k = 4; k < 16; ++k)
     half.push_back(static_cast<float>(k) / 32.0f);  // 0.5 x k/16
   half.insert(half.end(), {0.5f, 0.5f});
   for (int k = 4; k < 18; ++k)
     longer.push_back(static_cast<float>(k + 4) / 32.0f);  // on from 1/4 by 1/32 a sample
-  const Row rows[] = {{"50 rows down: level 1.0 to 0.5", 200, 50, half},
-                      {"200 columns right: time 0.16 to 0.32", 400, 0, longer}};
+  envelope::ShapeStore s;
+  s.sustainStage = -1;
+  s.repeatStage = -1;
+  for (int k = 0; k < 32; ++k) {
+    s.levels[k] = 1.0f;
+    s.times[k] = k == 0 ? 0.16f : 0.0f;
+  }
+  s.activeStages = 1;
+  const std::string text = envelope::encodeShapeStore(s);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    envelope::ShapeStore s;
-    s.sustainStage = -1;
-    s.repeatStage = -1;
-    for (int k = 0; k < 32; ++k) {
-      s.levels[k] = 1.0f;
-      s.times[k] = k == 0 ? 0.16f : 0.0f;
-    }
-    s.activeStages = 1;
-    const std::string text = envelope::encodeShapeStore(s);
     open({}, 200, 100, s);
     e_->openDsp(text);
     e_->dsp_.run(4);
     e_->gui_.clearCalls();
-    e_->drag(200, 0, r.toX, r.toY);
+    r.edit(*e_);
     const auto notes = e_->gui_.callsOf(kNotifyDsp);
     ASSERT_EQ(1u, notes.size());
     EXPECT_EQ(0, notes[0].value) << "stage 0";
@@ -413,7 +428,7 @@ TEST_P(Mouse, ADragIsPlayedByTheAudioSide) {
     e_->dsp_.run(14);
     const Samples& out = e_->dsp_.recorded(kOut);
     EXPECT_EQ((Samples{0.0f, 0.0625f, 0.125f, 0.1875f}), Samples(out.begin(), out.begin() + 4));
-    EXPECT_EQ(r.after, Samples(out.begin() + 4, out.end()));
+    EXPECT_EQ(r.level ? half : longer, Samples(out.begin() + 4, out.end()));
   }
 }
 
