@@ -12,35 +12,9 @@
 #include "wb_gdiplus.h"
 
 namespace envelope {
+using namespace editor;
 namespace {
 
-enum : int {
-  kPinStore = 0,
-  kPinDisplayMode = 23,
-  kPinLockMode = 24,
-  kPinAmpMode = 25,
-  kPinMinLevel = 26,
-  kPinMaxLevel = 27,
-  kPinSustain = 28,
-  kPinRepeat = 29,
-  kPinShape = 30,
-  kPinLevel = 31,
-  kPinTime = 32,
-  kPinActiveStages = 33,
-  kPinLeftClick = 34,
-  kPinResolution = 35,
-  kPinScreenInfo = 36,
-  kPinTotalTime = 37,
-  kPinInfo = 38,
-  kPinBoxSize = 45,
-  kPinDisplayActive = 46,
-  kPinMinAmpTime = 47,
-  kPinFxMode = 48,
-  kPinShadingX = 59,
-  kPinShadingY = 60,
-};
-
-enum : int { kAmpOff = 0, kAmpEnd = 1, kAmpFull = 2 };
 
 // The pins of each element's channels. An element that can have no colour
 // has none while any of its channels is -1; some keep only their channels'

@@ -54,6 +54,40 @@ struct ElementColour {
 };
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
 
+// The editor's pins (description indexes), AMP modes and sizes.
+namespace editor {
+enum : int {
+  kPinStore = 0,
+  kPinDisplayMode = 23,
+  kPinLockMode = 24,
+  kPinAmpMode = 25,
+  kPinMinLevel = 26,
+  kPinMaxLevel = 27,
+  kPinSustain = 28,
+  kPinRepeat = 29,
+  kPinShape = 30,
+  kPinLevel = 31,
+  kPinTime = 32,
+  kPinActiveStages = 33,
+  kPinLeftClick = 34,
+  kPinResolution = 35,
+  kPinScreenInfo = 36,
+  kPinTotalTime = 37,
+  kPinInfo = 38,
+  kPinBoxSize = 45,
+  kPinDisplayActive = 46,
+  kPinMinAmpTime = 47,
+  kPinFxMode = 48,
+  kPinShadingX = 59,
+  kPinShadingY = 60,
+};
+
+enum : int { kAmpOff = 0, kAmpEnd = 1, kAmpFull = 2 };
+
+constexpr int kMaxWidth = 800;    // columns drawn and pointed at
+constexpr int kZoomBarRows = 11;  // the zoom bar's, at the top in ON:Zoom
+}  // namespace editor
+
 // The drag step of the High and Ultra edit resolutions, and of Shift.
 constexpr float kFineStep = 0.05f;
 

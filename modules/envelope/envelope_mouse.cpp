@@ -13,18 +13,14 @@
 #include "wb_gdi.h"
 
 namespace envelope {
+using namespace editor;
 namespace {
 
-enum : int { kPinShape = 30, kPinLevel = 31, kPinTime = 32, kPinActiveStages = 33, kPinSustain = 28,
-             kPinRepeat = 29, kPinTotalTime = 37, kPinBoxSize = 45, kPinDisplayActive = 46 };
 enum : int { kLockLevels = 1, kLockTimes = 2, kLockTotalTime = 3 };
-enum : int { kAmpOff = 0, kAmpFull = 2 };
 enum : int { kClickShape = 0, kClickAdd = 1, kClickDelete = 2, kClickPopup = 4 };
 enum : int { kKeyShift = 4, kKeyCtrl = 8 };
 constexpr int kUltra = 2;  // edit resolution
 
-constexpr int kMaxWidth = 800;
-constexpr int kZoomBarRows = 11;
 constexpr int kMaxZoomIndex = 10;
 constexpr float kZoomTable[kMaxZoomIndex + 1] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 constexpr int kLastShape = kStep;

@@ -18,11 +18,8 @@
 #include "wb_gdiplus.h"
 
 namespace envelope {
-
-namespace {
-constexpr int kMaxWidth = 800;
-constexpr int kZoomBarRows = 11;
-}  // namespace
+using editor::kMaxWidth;
+using editor::kZoomBarRows;
 
 struct ColumnSpan {
   int left, right;  // columns, right outside
@@ -70,9 +67,9 @@ void MultiStageEnvelopeGui::fillInactiveStages() {
   const int n = m_activeStages;
   if (n >= kSlotCount)
     return;
-  if (m_ampMode == 1 || m_ampMode == 2)
+  if (m_ampMode == editor::kAmpEnd || m_ampMode == editor::kAmpFull)
     m_levels[n - 1] = 0.0f;
-  if (m_ampMode == 2) {
+  if (m_ampMode == editor::kAmpFull) {
     m_startLevel = 0.0f;
     if (m_times[0] < m_minAmpTime)
       m_times[0] = m_minAmpTime;
@@ -119,7 +116,7 @@ void MultiStageEnvelopeGui::computeTimesAndRange() {
   if (shown != m_shownTotal) {
     m_shownTotal = shown;
     Guard guard(m_pinWriteGuard);  // the host's echo is no edit
-    writeFloat(37, shown);
+    writeFloat(editor::kPinTotalTime, shown);
   }
 }
 

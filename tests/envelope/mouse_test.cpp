@@ -370,6 +370,22 @@ TEST_P(Mouse, TheZoomBarsThreeAreas) {
   EXPECT_EQ(1, boxAfter(48, 77)) << "scrolled back";
 }
 
+// Zoomed in to 200%, a column is half the time: box 2 at (96, 55.5) moves
+// 16 columns of 1 / (128 x 2).
+TEST_P(Mouse, AZoomedDragTakesSmallerTimeSteps) {
+  e_ = std::make_unique<EditorRig>(GetParam());
+  e_->create();
+  e_->preset({F(kMaxLevel, 10.0f), I(kDisplayActive, 2), I(kLeftClick, 3)});
+  e_->presetStore(fourStages());
+  e_->initialize();
+  e_->paint(128, 100);
+  e_->click(118, 5);
+  e_->paint(128, 100);
+  e_->drag(96, 55, 112, 55);
+  e_->paint(128, 100);
+  EXPECT_EQ((Floats{0.125f, 0.3125f, 0.375f}), times(3));
+}
+
 // A stage edit, on the stage pins or with the mouse, reaches the running
 // DSP object at once (its notification) and with the stage text of the next
 // paint, as the running segment heads for the new target without a restart.
