@@ -19,15 +19,19 @@ inline int truncateToInt(long double v) {
   return static_cast<int>(v);
 }
 
-// Nearest integer, ties to even, as the processor's default rounding
-// converts; NaN gives 0 and the result is held inside int.
-inline int roundToInt(long double v) {
+// Nearest whole number, ties to even, as the processor's default rounding
+// does; computed, so no caller's rounding mode matters.
+inline long double roundHalfEven(long double v) {
   long double r = std::floor(v);
   long double rest = v - r;
   if (rest > 0.5L || (rest == 0.5L && std::fmod(r, 2.0L) != 0.0L))
     r += 1.0L;
-  return truncateToInt(r);
+  return r;
 }
+
+// Nearest integer, ties to even; NaN gives 0 and the result is held inside
+// int.
+inline int roundToInt(long double v) { return truncateToInt(roundHalfEven(v)); }
 
 // Conversion under round-down: the integer at or below v. Only its sign is
 // used, so the range is held to int's without changing the sign. Computed,

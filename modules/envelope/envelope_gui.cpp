@@ -12,35 +12,9 @@
 #include "wb_gdiplus.h"
 
 namespace envelope {
+using namespace editor;
 namespace {
 
-enum : int {
-  kPinStore = 0,
-  kPinDisplayMode = 23,
-  kPinLockMode = 24,
-  kPinAmpMode = 25,
-  kPinMinLevel = 26,
-  kPinMaxLevel = 27,
-  kPinSustain = 28,
-  kPinRepeat = 29,
-  kPinShape = 30,
-  kPinLevel = 31,
-  kPinTime = 32,
-  kPinActiveStages = 33,
-  kPinLeftClick = 34,
-  kPinResolution = 35,
-  kPinScreenInfo = 36,
-  kPinTotalTime = 37,
-  kPinInfo = 38,
-  kPinBoxSize = 45,
-  kPinDisplayActive = 46,
-  kPinMinAmpTime = 47,
-  kPinFxMode = 48,
-  kPinShadingX = 59,
-  kPinShadingY = 60,
-};
-
-enum : int { kAmpOff = 0, kAmpEnd = 1, kAmpFull = 2 };
 
 // The pins of each element's channels. An element that can have no colour
 // has none while any of its channels is -1; some keep only their channels'
@@ -154,7 +128,7 @@ bool MultiStageEnvelopeGui::storeSetting(int pin, int value) {
     case kPinLeftClick: m_leftClickMode = value; return true;
     case kPinResolution:
       m_editResolution = value;
-      m_resolutionStep = value == 0 ? 1.0f : 0.05f;
+      m_resolutionStep = value == 0 ? 1.0f : kFineStep;
       return true;
     case kPinScreenInfo: m_screenInfo = value; return true;
     case kPinBoxSize:
@@ -261,8 +235,8 @@ void MultiStageEnvelopeGui::onGuiPinValueChange(WBGUIPin* pin) {
       break;
     case kPinMinLevel:
     case kPinMaxLevel: setLevelLimit(index == kPinMaxLevel, pinFloat(index) / 10.0f); break;
-    case kPinSustain: setSustainFromPin(pinInt(kPinSustain)); break;
-    case kPinRepeat: setRepeatFromPin(pinInt(kPinRepeat)); break;
+    case kPinSustain: setSustainFrom(pinInt(kPinSustain), false); break;
+    case kPinRepeat: setRepeatFrom(pinInt(kPinRepeat), false); break;
     case kPinShape:
       if (m_selectedBox > 0 && m_selectedBox <= kSlotCount) {
         m_shapes[m_selectedBox - 1] = static_cast<uint16_t>(pinInt(kPinShape));
@@ -322,45 +296,49 @@ void MultiStageEnvelopeGui::setLevelLimit(bool maximum, float value) {
   markEdited();
 }
 
-void MultiStageEnvelopeGui::setSustainFromPin(int stage) {
+void MultiStageEnvelopeGui::setSustainFrom(int stage, bool fromMenu) {
   Guard guard(m_pinWriteGuard);
   const int old = m_sustainStage;
   setSustain(stage);
   if (stage >= m_activeStages) {
     const int last = m_activeStages - 1;
     setSustain(last == 0 ? -1 : last);
-    writeInt(kPinSustain, m_sustainStage);
   }
-  if (m_repeatStage > 0 && static_cast<unsigned>(m_repeatStage) >= static_cast<unsigned>(m_sustainStage)) {
+  if (m_repeatStage > 0 && static_cast<unsigned>(m_repeatStage) >= static_cast<unsigned>(m_sustainStage))
     setSustain(old);  // the repeat stage must come before the hold point
-    writeInt(kPinSustain, old);
-  }
+  if (fromMenu || m_sustainStage != stage)
+    writeInt(kPinSustain, m_sustainStage);
   markEdited();
 }
 
-void MultiStageEnvelopeGui::setRepeatFromPin(int stage) {
+void MultiStageEnvelopeGui::setRepeatFrom(int stage, bool fromMenu) {
   Guard guard(m_pinWriteGuard);
   const int old = m_repeatStage;
   setRepeat(stage);
   if (stage > 0 && (static_cast<unsigned>(stage) >= static_cast<unsigned>(m_sustainStage) ||
-                    stage >= m_activeStages)) {
+                    stage >= m_activeStages))
     setRepeat(old);
-    writeInt(kPinRepeat, old);
-  }
+  if (fromMenu || m_repeatStage != stage)
+    writeInt(kPinRepeat, m_repeatStage);
   markEdited();
+}
+
+void MultiStageEnvelopeGui::fitSustainAndRepeat(int count) {
+  if (m_sustainStage != -1 && m_sustainStage >= count)
+    setSustain(count - 1 == 0 ? -1 : count - 1);
+  if (m_repeatStage != -1 &&
+      (static_cast<unsigned>(m_repeatStage) >= static_cast<unsigned>(m_sustainStage) || m_repeatStage >= count))
+    setRepeat(-1);
 }
 
 void MultiStageEnvelopeGui::setActiveStages(int count) {
   const int old = m_activeStages;
-  if (m_sustainStage != -1 && m_sustainStage >= count) {
-    setSustain(count - 1 == 0 ? -1 : count - 1);
+  const int sustain = m_sustainStage, repeat = m_repeatStage;
+  fitSustainAndRepeat(count);
+  if (m_sustainStage != sustain)
     writeInt(kPinSustain, m_sustainStage);
-  }
-  if (m_repeatStage != -1 &&
-      (static_cast<unsigned>(m_repeatStage) >= static_cast<unsigned>(m_sustainStage) || m_repeatStage >= count)) {
-    setRepeat(-1);
-    writeInt(kPinRepeat, -1);
-  }
+  if (m_repeatStage != repeat)
+    writeInt(kPinRepeat, m_repeatStage);
   for (int k = old; k < count; ++k)
     m_times[k] = m_times[old - 1];  // new stages take the last active stage's time
   m_activeStages = count;
@@ -375,17 +353,20 @@ void MultiStageEnvelopeGui::setSelectedLevel(float value) {
       v = 0.0f;
       writeFloat(kPinLevel, 0.0f);
     }
-    if (!(v >= m_minLevel)) {  // a NaN takes the minimum too
-      v = m_minLevel;
-      writeFloat(kPinLevel, v * 10.0f);
-    } else if (v > m_maxLevel) {
-      v = m_maxLevel;
+    if (const float limited = clampLevel(v); !(limited == v)) {
+      v = limited;
       writeFloat(kPinLevel, v * 10.0f);
     }
     (box == 0 ? m_startLevel : m_levels[box - 1]) = v;
     markEdited();
   }
   notifyAudio(box - 1, 0, nullptr);
+}
+
+float MultiStageEnvelopeGui::clampLevel(float level) const {
+  if (!(level >= m_minLevel))
+    return m_minLevel;
+  return level > m_maxLevel ? m_maxLevel : level;
 }
 
 void MultiStageEnvelopeGui::setSelectedTime(float value) {

@@ -11,6 +11,7 @@
 
 #include "WBGUI_base.h"
 #include "shape_store.h"
+#include "wb_menu.h"
 
 namespace envelope {
 
@@ -53,6 +54,43 @@ struct ElementColour {
 };
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
 
+// The editor's pins (description indexes), AMP modes and sizes.
+namespace editor {
+enum : int {
+  kPinStore = 0,
+  kPinDisplayMode = 23,
+  kPinLockMode = 24,
+  kPinAmpMode = 25,
+  kPinMinLevel = 26,
+  kPinMaxLevel = 27,
+  kPinSustain = 28,
+  kPinRepeat = 29,
+  kPinShape = 30,
+  kPinLevel = 31,
+  kPinTime = 32,
+  kPinActiveStages = 33,
+  kPinLeftClick = 34,
+  kPinResolution = 35,
+  kPinScreenInfo = 36,
+  kPinTotalTime = 37,
+  kPinInfo = 38,
+  kPinBoxSize = 45,
+  kPinDisplayActive = 46,
+  kPinMinAmpTime = 47,
+  kPinFxMode = 48,
+  kPinShadingX = 59,
+  kPinShadingY = 60,
+};
+
+enum : int { kAmpOff = 0, kAmpEnd = 1, kAmpFull = 2 };
+
+constexpr int kMaxWidth = 800;    // columns drawn and pointed at
+constexpr int kZoomBarRows = 11;  // the zoom bar's, at the top in ON:Zoom
+}  // namespace editor
+
+// The drag step of the High and Ultra edit resolutions, and of Shift.
+constexpr float kFineStep = 0.05f;
+
 enum Element : int { kBackground, kBand, kEnvelopeColour, kBoxes, kMarker, kText, kShading, kElementCount };
 
 struct PaintScene;  // what one paint draws (envelope_paint.cpp)
@@ -64,6 +102,12 @@ class MultiStageEnvelopeGui : public WBGUI_base {
 
   void initialize(bool loadedFromFile) override;
   void paint(WBDeviceContext dc, WBGUIContext* context) override;
+  // The mouse (envelope_mouse.cpp): a press picks a box to drag, works the
+  // zoom bar or acts on the stage under it; moves drag while the editor
+  // holds the capture; the release ends the drag.
+  void onLButtonDown(WBGUIContext* context, int keyFlags, WBPoint point) override;
+  void onLButtonUp(WBGUIContext* context, int keyFlags, WBPoint point) override;
+  void onMouseMove(WBGUIContext* context, int keyFlags, WBPoint point) override;
   void onOpcode6(int value, int index, void* pointer) override;
   void onGuiPinValueChange(WBGUIPin* pin) override;
 
@@ -85,6 +129,11 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   // them. Formatted within a fixed buffer; empty when it does not fit.
   static std::string infoText(int screenInfo, int selectedBox, float time, float level, float startLevel,
                               float shownTotal);
+
+  // Fills a popup submenu from a comma list: ids count up from `firstId`,
+  // the item whose id is `checkedId` is checked, and after every
+  // `perColumn` items the next one opens a new column.
+  static void appendListSubmenu(HMENU menu, int firstId, int checkedId, const char* list, int perColumn);
 
  protected:
   // Sets a flag for a scope and puts back what it found.
@@ -108,6 +157,11 @@ class MultiStageEnvelopeGui : public WBGUI_base {
 
   void setSustain(int stage);  // the view record follows
   void setRepeat(int stage);
+  // Sustain and repeat stages inside `count` active stages, the repeat stage
+  // before the hold point; OFF where they cannot be.
+  void fitSustainAndRepeat(int count);
+  // A level inside the level limits (a NaN takes the minimum).
+  float clampLevel(float level) const;
   // A colour channel or a plain setting from its pin's value; false for
   // another pin.
   bool storeChannel(int pin, int value);
@@ -115,8 +169,10 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   void rebuildColour(Element element);
   // The pin handlers' corrections, each written back to its pin.
   void setLevelLimit(bool maximum, float value);
-  void setSustainFromPin(int stage);
-  void setRepeatFromPin(int stage);
+  // A sustain or repeat stage from its pin or the menu. A corrected value is
+  // written back; the menu's choice always reaches the pin.
+  void setSustainFrom(int stage, bool fromMenu);
+  void setRepeatFrom(int stage, bool fromMenu);
   void setActiveStages(int count);
   void setSelectedLevel(float value);
   void setSelectedTime(float value);
@@ -124,6 +180,23 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   void setMinAmpTime(float value);
   void publishInfo();
   void defaultEnvelope();
+
+  // The mouse side's parts.
+  // Width (at most 800) and height of the context into m_width and
+  // m_height; false when it has no area to point at.
+  bool takeContext(const WBGUIContext* context);
+  int boxAt(WBPoint point) const;  // the highest box under the point, -1 none
+  int stageAt(int x) const;        // the first stage ending right of x, -1 none
+  void showBoxOnPins(int box);     // pins 30 to 32, under the guard
+  void zoomBarClick(WBGUIContext* context, int64_t x);  // x from the bar's left end
+  void setScroll(double scroll);   // kept within 0 to 1 - 1/zoom
+  void dragSelectedBox(WBPoint point, int keyFlags, int height);
+  void insertStage(int stage);
+  void deleteStage(int stage);
+  void writeStageCount();  // pins 33, 28 and 29, for the pin handlers to check
+  void openPopup(WBGUIContext* context, WBPoint point, int stage);
+  HWND findOwnerWindow(int32_t* context);
+  void runMenuCommand(int id, int stage);
 
   // Paint's parts: the data and geometry it always brings up to date, and
   // what it draws.
@@ -167,6 +240,10 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   // o = m_width x m_zoom x m_scroll pixels of scroll put the end of stage j
   // at x = m_cumTimes[j] x p - o and box k at (m_boxPos[k].x x m_width - o,
   // m_boxPos[k].y x m_height); m_levelRange is the level range shown.
+  double pixelsPerTime() const { return static_cast<double>(m_width) * m_zoom / m_totalTime; }
+  double scrollPixels() const { return static_cast<double>(m_width) * m_zoom * m_scroll; }
+  double boxX(int box) const { return static_cast<double>(m_boxPos[box].x) * m_width - scrollPixels(); }
+  double boxY(int box) const { return static_cast<double>(m_boxPos[box].y) * m_height; }
   struct BoxPos {
     float x, y;  // fractions of width and height
   };

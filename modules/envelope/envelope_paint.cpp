@@ -18,11 +18,8 @@
 #include "wb_gdiplus.h"
 
 namespace envelope {
-
-namespace {
-constexpr int kMaxWidth = 800;
-constexpr int kZoomBarRows = 11;
-}  // namespace
+using editor::kMaxWidth;
+using editor::kZoomBarRows;
 
 struct ColumnSpan {
   int left, right;  // columns, right outside
@@ -70,9 +67,9 @@ void MultiStageEnvelopeGui::fillInactiveStages() {
   const int n = m_activeStages;
   if (n >= kSlotCount)
     return;
-  if (m_ampMode == 1 || m_ampMode == 2)
+  if (m_ampMode == editor::kAmpEnd || m_ampMode == editor::kAmpFull)
     m_levels[n - 1] = 0.0f;
-  if (m_ampMode == 2) {
+  if (m_ampMode == editor::kAmpFull) {
     m_startLevel = 0.0f;
     if (m_times[0] < m_minAmpTime)
       m_times[0] = m_minAmpTime;
@@ -119,7 +116,7 @@ void MultiStageEnvelopeGui::computeTimesAndRange() {
   if (shown != m_shownTotal) {
     m_shownTotal = shown;
     Guard guard(m_pinWriteGuard);  // the host's echo is no edit
-    writeFloat(37, shown);
+    writeFloat(editor::kPinTotalTime, shown);
   }
 }
 
@@ -144,10 +141,10 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   s.zeroRow = truncateToInt(y0);
   auto level = [&](int i) { return i == 0 ? m_startLevel : m_levels[i - 1]; };  // L[i]
 
-  // Horizontal: time to column.
+  // Horizontal: time to column (m_width is w).
   const double widthZoomed = static_cast<double>(w) * m_zoom;
-  const double p = widthZoomed / m_totalTime;
-  const double o = widthZoomed * m_scroll;
+  const double p = pixelsPerTime();
+  const double o = scrollPixels();
   auto column = [&](float time) { return truncateToInt(time * p - o); };
 
   // The curve, one level per column.
@@ -215,11 +212,8 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
                          static_cast<float>((y0 - level(i) * scale) / h)};
   s.boxes.clear();
   const int half = m_boxPixels / 2;
-  for (int i = 0; i <= count; ++i) {
-    const double cx = static_cast<double>(m_boxPos[i].x) * w - o;
-    const double cy = static_cast<double>(m_boxPos[i].y) * h;
-    s.boxes.push_back(ShownBox{truncateToInt(cx - half), truncateToInt(cy - half), i == sustain});
-  }
+  for (int i = 0; i <= count; ++i)
+    s.boxes.push_back(ShownBox{truncateToInt(boxX(i) - half), truncateToInt(boxY(i) - half), i == sustain});
 
   s.info.clear();
   if (m_screenInfo != 0 && m_dragBox >= 0) {

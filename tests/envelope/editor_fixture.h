@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,16 @@ enum : int {
   kDisplayActive = 46, kMinAmpTime = 47, kFxMode = 48, kBackgroundAlpha = 49, kBandAlpha = 50,
   kEnvelopeAlpha = 51, kBoxesAlpha = 52, kMarkerAlpha = 53, kTextAlpha = 54, kShadingRed = 55,
   kShadingGreen = 56, kShadingBlue = 57, kShadingAlpha = 58, kShadingX = 59, kShadingY = 60,
-  // The probe library's: what the mouse would select and drag.
-  kProbeSelectBox = 61, kProbeDragBox = 62,
 };
 
 // Opcodes the editor sends to the host.
-enum : int32_t { kRedraw = 0, kNotifyDsp = 2, kResize = 3, kWritePinText = 6, kWritePinValue = 15 };
+enum : int32_t {
+  kRedraw = 0, kNotifyDsp = 2, kResize = 3, kWritePinText = 6, kWritePinValue = 15, kCapture = 18,
+  kGetParentContext = 27,
+};
 
-inline std::string probePath() { return host::besideExecutable("wbtest_envelope_editor.dll"); }
+// Key flags of the mouse calls.
+enum : int32_t { kShift = 4, kCtrl = 8 };
 
 // A pin value the host sets.
 struct Set {
@@ -45,16 +48,20 @@ inline Set F(int pin, float value) { return {pin, host::gen2::wordOf(value)}; }
 
 // The host's GUI side. With `echo` on it tells the editor of each pin the
 // editor writes, at once and from inside the write, as the editor's own host
-// does.
+// does. `onRedraw`, when set, runs at each redraw request, as a host that
+// repaints at once.
 class EditorHost : public host::Gen2Gui {
  public:
   using Gen2Gui::Gen2Gui;
   bool echo = false;
+  std::function<void()> onRedraw;
   intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                   host::gen2::Word opt) override {
     const intptr_t result = Gen2Gui::answer(record, opcode, index, value, pointer, opt);
     if (echo && (opcode == kWritePinValue || opcode == kWritePinText))
       pinChanged(index);
+    if (opcode == kRedraw && onRedraw)
+      onRedraw();
     return result;
   }
 };
@@ -139,8 +146,8 @@ class EditorRig {
     Surface own(std::max(width, 1), std::max(height, 1));
     if (!dc)
       dc = own.hdc();
-    host::gen2::GuiContext context{width, height, 1};
-    gui_.paint(&context, static_cast<int32_t>(reinterpret_cast<intptr_t>(dc)));
+    context_ = {width, height, 1};
+    gui_.paint(&context_, static_cast<int32_t>(reinterpret_cast<intptr_t>(dc)));
 #if !defined(_WIN32)
     for (const auto& o : platform::gdiplus::liveObjects())
       ADD_FAILURE() << "the paint left " << o.name << " made by " << o.createdBy;
@@ -151,6 +158,23 @@ class EditorRig {
 #endif
   }
   void paint() { paint(200, 100); }
+
+  // The mouse over the context of the last paint.
+  void down(int x, int y, int32_t keys = 0) { gui_.mouse(host::gen2::guiDispatch::LButtonDown, &context_, keys, x, y); }
+  void move(int x, int y, int32_t keys = 0) { gui_.mouse(host::gen2::guiDispatch::MouseMove, &context_, keys, x, y); }
+  void up(int x, int y) { gui_.mouse(host::gen2::guiDispatch::LButtonUp, &context_, 0, x, y); }
+  void click(int x, int y) {
+    down(x, y);
+    up(x, y);
+  }
+  // A press at `from`, one move to `to`, and the release there.
+  void drag(int fromX, int fromY, int toX, int toY, int32_t keys = 0) {
+    down(fromX, fromY, keys);
+    move(toX, toY, keys);
+    up(toX, toY);
+  }
+
+  host::gen2::GuiContext context_{200, 100, 1};
 
   host::Gen2Library lib_;
   EditorHost gui_{lib_};

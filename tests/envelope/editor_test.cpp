@@ -1,8 +1,9 @@
 // The stage editor's model through the library's exports: the first-use
-// defaults, the pins read at initialize, each editor pin, the store cycle to
-// the DSP object and the live notification of running copies. Each test runs
-// once with a host that echoes the editor's pin writes back to it and once
-// with one that does not: the results must not differ.
+// defaults, the pins read at initialize, each editor pin and the store cycle
+// to the DSP object (edits that reach a running copy at once are in
+// mouse_test.cpp). Each test runs once with a host that echoes the editor's
+// pin writes back to it and once with one that does not: the results must
+// not differ.
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -336,55 +337,6 @@ TEST_P(Editor, StoreCycleEndToEnd) {
     expected.push_back(static_cast<float>(k) / 256.0f);
   expected.insert(expected.end(), 4, 0.0625f);  // ends at the last active level
   EXPECT_EQ(expected, e.dsp_.recorded(kOut));
-}
-
-// A stage edit tells the running DSP objects at once; with the stage text of
-// the next paint the running segment heads for the new target without a
-// restart. The probe library selects the box, as a click would.
-TEST_P(Editor, StageEditsReachTheRunningCopy) {
-  struct Row {
-    const char* what;
-    Set edit;
-    Samples after;  // samples 4 to 17
-  };
-  Samples half, longer;
-  for (int k = 4; k < 16; ++k)
-    half.push_back(static_cast<float>(k) / 32.0f);  // 0.5 x k/16
-  half.insert(half.end(), {0.5f, 0.5f});
-  for (int k = 4; k < 18; ++k)
-    longer.push_back(static_cast<float>(k + 4) / 32.0f);  // on from 1/4 by 1/32 a sample
-  const Row rows[] = {{"level 1.0 to 0.5", F(kLevel, 5.0f), half}, {"time 0.16 to 0.32", F(kTime, 3.2f), longer}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    EditorRig e(GetParam());
-    e.create(probePath());
-    envelope::ShapeStore s;
-    s.sustainStage = -1;
-    s.repeatStage = -1;
-    for (int k = 0; k < 32; ++k) {
-      s.levels[k] = 1.0f;
-      s.times[k] = k == 0 ? 0.16f : 0.0f;
-    }
-    s.activeStages = 1;
-    const std::string text = envelope::encodeShapeStore(s);
-    e.preset({F(kMaxLevel, 10.0f)});
-    e.gui_.setPinText(0, text);
-    e.initialize();
-    e.openDsp(text);
-    e.dsp_.run(4);
-    e.gui_.clearCalls();
-    e.set({I(kProbeSelectBox, 1), r.edit});
-    const auto notes = e.gui_.callsOf(kNotifyDsp);
-    ASSERT_EQ(1u, notes.size());
-    EXPECT_EQ(0, notes[0].value) << "stage 0";
-    EXPECT_EQ(0, notes[0].index);
-    EXPECT_EQ(0, notes[0].pointer);
-    e.paint();
-    e.dsp_.run(14);
-    const Samples& out = e.dsp_.recorded(kOut);
-    EXPECT_EQ((Samples{0.0f, 0.0625f, 0.125f, 0.1875f}), Samples(out.begin(), out.begin() + 4));
-    EXPECT_EQ(r.after, Samples(out.begin() + 4, out.end()));
-  }
 }
 
 }  // namespace

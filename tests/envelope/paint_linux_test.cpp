@@ -52,7 +52,7 @@ class Paint : public ::testing::Test {
   // An initialised editor with `store` and the colours above, then `edits`.
   void open(const envelope::ShapeStore& store, std::initializer_list<Set> edits = {}) {
     e_ = std::make_unique<EditorRig>();
-    e_->create(probePath());
+    e_->create();
     for (const Set& s : kColours)
       e_->gui_.setPinWord(s.pin, s.word);
     e_->gui_.setPinText(0, envelope::encodeShapeStore(store));
@@ -73,6 +73,15 @@ class Paint : public ::testing::Test {
             return a.points;
     ADD_FAILURE() << "no " << op;
     return {};
+  }
+  // Box k of upAndDown() on 16 x 10 picked with the mouse (a paint first
+  // places it): selected, and with `hold` still dragged.
+  void pick(int box, bool hold = false) {
+    const int x[] = {0, 8, 16}, y[] = {10, 0, 10};
+    e_->paint(16, 10);
+    e_->down(x[box], y[box]);
+    if (!hold)
+      e_->up(x[box], y[box]);
   }
   // The lines of a paint that begin with `op`.
   Lines only(const Lines& lines, const std::string& op) {
@@ -260,6 +269,7 @@ TEST_F(Paint, RepeatBandAndSelection) {
     const char* what;
     std::vector<Set> edits;
     Lines fills;  // GDI FillRect calls over the full height
+    int selectedBox = -1;
   };
   const std::vector<Set> gdi = {I(kFxMode, 0)};
   auto with = [&](std::initializer_list<Set> sets) {
@@ -276,17 +286,18 @@ TEST_F(Paint, RepeatBandAndSelection) {
       {"sustain 1, repeat Start: the loop up to the hold point", with({I(kSustain, 1), I(kRepeat, 0)}),
        {"FillRect(dc#, 0, 0, 8, 11, hbrush#)"}},
       {"a band without colour is left out", with({I(kSustain, 1), I(kBandGreen, -1)}), {}},
-      {"the selected stage 1 in the marker colour", with({I(kProbeSelectBox, 2)}),
-       {"FillRect(dc#, 8, 0, 16, 11, hbrush#)"}},
-      {"the selected stage 0", with({I(kProbeSelectBox, 1)}), {"FillRect(dc#, 0, 0, 8, 11, hbrush#)"}},
-      {"the start box has no stage", with({I(kProbeSelectBox, 0)}), {}},
-      {"no marker colour: no selection", with({I(kProbeSelectBox, 1), I(kMarkerBlue, -1)}), {}},
+      {"the selected stage 1 in the marker colour", with({}), {"FillRect(dc#, 8, 0, 16, 11, hbrush#)"}, 2},
+      {"the selected stage 0", with({}), {"FillRect(dc#, 0, 0, 8, 11, hbrush#)"}, 1},
+      {"the start box has no stage", with({}), {}, 0},
+      {"no marker colour: no selection", with({I(kMarkerBlue, -1)}), {}, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     open(upAndDown());
     for (const Set& s : r.edits)
       e_->set({s});
+    if (r.selectedBox >= 0)
+      pick(r.selectedBox);
     Lines bands;  // full height: to the row below the last
     for (const std::string& l : only(paint(), "FillRect"))
       if (l.find(", 11, hbrush#)") != std::string::npos)
@@ -294,7 +305,8 @@ TEST_F(Paint, RepeatBandAndSelection) {
     EXPECT_EQ(r.fills, bands);
   }
   // With GDI+ the bands end at the context's height.
-  open(upAndDown(), {I(kFxMode, 1), I(kSustain, 1), I(kProbeSelectBox, 1)});
+  open(upAndDown(), {I(kFxMode, 1), I(kSustain, 1)});
+  pick(1);
   const Lines lines = paint();
   EXPECT_EQ((Lines{"GdipCreateSolidFill(0x11010203) -> solidfill#",
                    "GdipFillRectangleI(graphics#, solidfill#, 0, 0, 16, 10)", "GdipDeleteBrush(solidfill#)",
@@ -385,25 +397,25 @@ TEST_F(Paint, InfoTextWhileABoxIsDragged) {
   struct Row {
     const char* what;
     std::vector<Set> edits;
+    int box;
+    bool held;  // the button is still down: the box is dragged
     Lines text;
   };
   const Row rows[] = {
-      {"no box dragged: no text", {I(kScreenInfo, 1), I(kProbeSelectBox, 1)}, {}},
-      {"Screen Info None: no text", {I(kScreenInfo, 0), I(kProbeSelectBox, 1), I(kProbeDragBox, 1)}, {}},
-      {"the selected stage",
-       {I(kScreenInfo, 1), I(kProbeSelectBox, 1), I(kProbeDragBox, 1)},
+      {"no box dragged: no text", {I(kScreenInfo, 1)}, 1, false, {}},
+      {"Screen Info None: no text", {I(kScreenInfo, 0)}, 1, true, {}},
+      {"the selected stage", {I(kScreenInfo, 1)}, 1, true,
        {"TextOutA(dc#, hfont#, 8, 0, \"Time:5.0000, Level:10.0000, Total Time:10.0000\")"}},
-      {"the start box",
-       {I(kScreenInfo, 1), I(kProbeSelectBox, 0), I(kProbeDragBox, 0)},
+      {"the start box", {I(kScreenInfo, 1)}, 0, true,
        {"TextOutA(dc#, hfont#, 8, 0, \"Time:0.0000, Level:0.0000, Total Time:10.0000\")"}},
-      {"the total only", {I(kScreenInfo, 2), I(kProbeDragBox, 0)},
-       {"TextOutA(dc#, hfont#, 8, 0, \"Total Time:10.0000\")"}},
+      {"the total only", {I(kScreenInfo, 2)}, 0, true, {"TextOutA(dc#, hfont#, 8, 0, \"Total Time:10.0000\")"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     open(upAndDown(), {I(kFxMode, 0)});
     for (const Set& s : r.edits)
       e_->set({s});
+    pick(r.box, r.held);
     const Lines lines = paint();
     EXPECT_EQ(r.text, only(lines, "TextOutA"));
     if (r.text.empty())
@@ -417,7 +429,9 @@ TEST_F(Paint, InfoTextWhileABoxIsDragged) {
   // GDI+, centred over the width; in ON:Zoom left of the zoom bar.
   for (int active : {1, 2}) {
     SCOPED_TRACE(active);
-    open(upAndDown(), {I(kFxMode, 1), I(kDisplayActive, active), I(kScreenInfo, 2), I(kProbeDragBox, 0)});
+    open(upAndDown(), {I(kFxMode, 1), I(kDisplayActive, active), I(kScreenInfo, 2)});
+    e_->paint(100, 40);
+    e_->down(0, 40);  // the start box
     const Lines lines = paint(100, 40);
     EXPECT_EQ(1u, only(lines, "GdipCreateFontFamilyFromName(\"Arial\")").size());
     EXPECT_EQ(1u, only(lines, "GdipCreateFont(fontfamily#, 11, 0, 2)").size());
@@ -437,9 +451,10 @@ TEST_F(Paint, FirstUseDefaultsAndTheInfoTextTheyGive) {
   // A new module: black background, red envelope, green boxes, blue release
   // band, dark red markers, white text, all opaque; GDI+ with alpha.
   e_ = std::make_unique<EditorRig>();
-  e_->create(probePath());
+  e_->create();
   e_->initialize();
-  e_->set({I(kProbeSelectBox, 0), I(kProbeDragBox, 0)});
+  e_->paint(200, 100);
+  e_->down(0, 100);  // the start box, 10 pixels
   const Lines lines = paint(200, 100);
   for (const char* colour : {"GdipCreateSolidFill(0xFF000000)", "GdipCreatePen1(0xFFFF0000, 1, 0)",
                              "GdipCreateSolidFill(0xFF0000FF)", "GdipCreatePen1(0xFF800000, 1, 0)",
@@ -517,12 +532,28 @@ TEST_F(Paint, StageDataTheEditorNeverWrites) {
                 only(lines, "Polygon")[0]);
     }
   }
-  // Values that are no numbers: the info text shows them as such.
+  // Values that are no numbers: the info text shows them as such. A level
+  // that is none puts its box nowhere the mouse can press, but the popup on
+  // its stage shows it while open, to a host that repaints at once.
   s = upAndDown();
   s.levels[1] = std::numeric_limits<float>::quiet_NaN();
+  open(s, {I(kFxMode, 0), I(kScreenInfo, 1), I(kLeftClick, 4)});
+  paint();
+  Lines duringPopup;
+  e_->gui_.onRedraw = [&] {
+    if (duringPopup.empty())
+      duringPopup = paint();
+  };
+  e_->click(12, 5);  // stage 1
+  e_->gui_.onRedraw = nullptr;
+  EXPECT_EQ((Lines{"TextOutA(dc#, hfont#, 8, 0, \"Time:5.0000, Level:nan, Total Time:10.0000\")"}),
+            only(duringPopup, "TextOutA"));
+  // An endless time: no stage ends anywhere, the start box is still there.
+  s = upAndDown();
   s.times[1] = std::numeric_limits<float>::infinity();
-  open(s, {I(kFxMode, 0), I(kProbeSelectBox, 2), I(kProbeDragBox, 2), I(kScreenInfo, 1)});
-  EXPECT_EQ((Lines{"TextOutA(dc#, hfont#, 8, 0, \"Time:inf, Level:nan, Total Time:inf\")"}),
+  open(s, {I(kFxMode, 0), I(kScreenInfo, 1)});
+  pick(0, true);
+  EXPECT_EQ((Lines{"TextOutA(dc#, hfont#, 8, 0, \"Time:0.0000, Level:0.0000, Total Time:inf\")"}),
             only(paint(), "TextOutA"));
 
   // A box size beyond the list draws as the last item, 26 pixels.
@@ -565,7 +596,7 @@ TEST(EditorGdiplus, EachEditorStartsGdiplusAndShutsItDownWhenClosed) {
   {
     EditorRig one, two;
     one.create();
-    two.create(probePath());
+    two.create();
     EXPECT_EQ(before + 2, platform::gdiplus::startedCount());
   }
   EXPECT_EQ(before, platform::gdiplus::startedCount());

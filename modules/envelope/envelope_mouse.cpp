@@ -1,0 +1,507 @@
+// The stage editor's mouse: picking and dragging boxes, the zoom bar, the
+// Left Click Mode actions and the popup menu with its stage commands. It
+// works on the geometry of the last paint (m_cumTimes, m_boxPos, the level
+// range) mapped onto the context of each call. Every edit ends with
+// markEdited and a redraw request, so the next paint shows it and writes the
+// stage text.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "curve_shapes.h"
+#include "envelope_gui.h"
+#include "wb_gdi.h"
+
+namespace envelope {
+using namespace editor;
+namespace {
+
+enum : int { kLockLevels = 1, kLockTimes = 2, kLockTotalTime = 3 };
+enum : int { kClickShape = 0, kClickAdd = 1, kClickDelete = 2, kClickPopup = 4 };
+enum : int { kKeyShift = 4, kKeyCtrl = 8 };
+constexpr int kUltra = 2;  // edit resolution
+
+constexpr int kMaxZoomIndex = 10;
+constexpr float kZoomTable[kMaxZoomIndex + 1] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+constexpr int kLastShape = kStep;
+// Contexts nest a few deep at most; a longer chain is a host's loop.
+constexpr int kMaxContextDepth = 64;
+
+// Popup command ids.
+enum : int { kIdShape = 100, kIdSustain = 200, kIdRepeat = 300, kIdActive = 400, kIdBoxSize = 500, kIdZoom = 600,
+             kIdAdjust = 700, kIdInsert = 1000, kIdDelete = 2000 };
+constexpr double kAdjustFactors[] = {0.1, 0.25, 0.5, 0.75, 0.9, 1.1, 1.25, 1.5, 2.0, 10.0};
+
+// Stored levels move on a grid of 1e-5.
+double roundTo5Decimals(double v) { return static_cast<double>(roundHalfEven(v * 100000.0L)) * 1e-5; }
+
+}  // namespace
+
+// ---- Geometry ---------------------------------------------------------------------
+
+bool MultiStageEnvelopeGui::takeContext(const WBGUIContext* context) {
+  if (!context)
+    return false;
+  m_width = std::clamp(context->width, 0, kMaxWidth);
+  m_height = std::max(context->height, 0);
+  return m_width > 0 && m_height > 0;
+}
+
+int MultiStageEnvelopeGui::boxAt(WBPoint point) const {
+  const int half = m_boxPixels / 2;
+  const POINT p{point.x, point.y};
+  for (int box = std::min(m_activeStages, kSlotCount); box >= 0; --box) {
+    const double x = boxX(box), y = boxY(box);
+    const RECT r{truncateToInt(x - half), truncateToInt(y - half), truncateToInt(x + half + 1),
+                 truncateToInt(y + half + 2)};
+    if (PtInRect(&r, p))
+      return box;
+  }
+  return -1;
+}
+
+int MultiStageEnvelopeGui::stageAt(int x) const {
+  const double p = pixelsPerTime(), o = scrollPixels();
+  for (int j = 0; j < std::min(m_activeStages, kSlotCount); ++j)
+    if (x < m_cumTimes[j] * p - o)
+      return j;
+  return -1;
+}
+
+void MultiStageEnvelopeGui::showBoxOnPins(int box) {
+  Guard guard(m_pinWriteGuard);
+  if (box >= 1) {
+    writeInt(kPinShape, m_shapes[box - 1]);
+    writeFloat(kPinLevel, m_levels[box - 1] * 10.0f);
+    writeFloat(kPinTime, m_times[box - 1] * 10.0f);
+  } else {
+    writeInt(kPinShape, kLastShape);
+    writeFloat(kPinLevel, m_startLevel * 10.0f);
+    writeFloat(kPinTime, 0.0f);
+  }
+}
+
+void MultiStageEnvelopeGui::setScroll(double scroll) {
+  const double last = 1.0 - 1.0 / m_zoom;
+  m_scroll = static_cast<float>(std::clamp(scroll, 0.0, last));
+}
+
+// ---- Button down and up ----------------------------------------------------------------
+
+void MultiStageEnvelopeGui::onLButtonDown(WBGUIContext* context, int, WBPoint point) {
+  if (!takeContext(context) || m_displayActive == 0)
+    return;
+  m_dragBox = -1;
+  if (const int box = boxAt(point); box >= 0) {
+    float& level = box == 0 ? m_startLevel : m_levels[box - 1];
+    level = clampLevel(level);
+    m_selectedBox = m_dragBox = box;
+    m_lastMouse = point;
+    setCapture(context);
+    showBoxOnPins(box);
+    markEdited();
+    queueRedraw();
+    return;
+  }
+  if (m_displayActive == 2 && point.y < kZoomBarRows) {
+    const int x0 = m_width - 69;
+    if (point.x >= x0) {
+      zoomBarClick(context, int64_t{point.x} - x0);
+    } else if (const int stage = stageAt(point.x); stage >= 0) {
+      openPopup(context, point, stage);
+    }
+    return;
+  }
+  if (point.x >= m_width)
+    return;
+  const int stage = stageAt(point.x);
+  if (stage < 0)
+    return;
+  switch (m_leftClickMode) {
+    case kClickShape:
+      if (m_selectedBox != stage + 1) {
+        m_selectedBox = stage + 1;
+        showBoxOnPins(m_selectedBox);
+      } else {
+        uint16_t& shape = m_shapes[stage];
+        shape = shape >= kLastShape ? 0 : shape + 1;
+        Guard guard(m_pinWriteGuard);
+        writeInt(kPinShape, shape);
+      }
+      break;
+    case kClickAdd: insertStage(stage); break;
+    case kClickDelete: deleteStage(stage); break;
+    case kClickPopup: openPopup(context, point, stage); break;
+    default: return;  // None
+  }
+  markEdited();
+  queueRedraw();
+}
+
+void MultiStageEnvelopeGui::zoomBarClick(WBGUIContext* context, int64_t x) {
+  if (x > 58) {
+    m_zoomIndex = std::min(m_zoomIndex + 1, kMaxZoomIndex);
+  } else if (x > 48) {
+    m_zoomIndex = std::max(m_zoomIndex - 1, 1);
+  } else {
+    // The thumb's middle goes under the mouse.
+    setScroll((static_cast<double>(x) - 24.0 / m_zoom) / 48.0);
+    m_sliderDrag = true;
+    setCapture(context);
+  }
+  m_zoom = kZoomTable[m_zoomIndex];
+  setScroll(m_scroll);
+  queueRedraw();
+}
+
+void MultiStageEnvelopeGui::onLButtonUp(WBGUIContext* context, int, WBPoint) {
+  if (!getCapture(context))
+    return;
+  releaseCapture(context);
+  m_sliderDrag = false;
+  m_dragBox = -1;  // the selection stays
+}
+
+// ---- Drag -----------------------------------------------------------------------------
+
+void MultiStageEnvelopeGui::onMouseMove(WBGUIContext* context, int keyFlags, WBPoint point) {
+  if (!context || !getCapture(context) || !takeContext(context))
+    return;
+  if (m_sliderDrag) {
+    const int64_t x = int64_t{point.x} - (m_width - 69);
+    if (point.y >= kZoomBarRows || x < 0)
+      return;
+    if (x <= 48)
+      setScroll((static_cast<double>(x) - 24.0 / m_zoom) / 48.0);
+    setScroll(m_scroll);
+    queueRedraw();
+    return;
+  }
+  // The zoom bar's rows hold no levels.
+  const int height = m_displayActive == 2 ? m_height - 10 : m_height;
+  if (height > 0)
+    dragSelectedBox(point, keyFlags, height);
+}
+
+void MultiStageEnvelopeGui::dragSelectedBox(WBPoint point, int keyFlags, int height) {
+  const int box = m_dragBox;
+  if (box < 0 || box > m_activeStages || box > kSlotCount)
+    return;
+  const bool ultra = (keyFlags & kKeyCtrl) || m_editResolution == kUltra;
+  const double factor = keyFlags & kKeyShift ? kFineStep : m_resolutionStep;
+  double timeStep = 1e-5, levelStep = 1e-5;
+  if (!ultra) {
+    timeStep = m_totalTime / (static_cast<double>(m_width) * m_zoom) * factor;
+    levelStep = m_levelRange == 0.0f ? 1.0 : m_levelRange / static_cast<double>(height) * factor;
+  }
+  levelStep = roundTo5Decimals(levelStep);
+  // Levels stay inside the limits, which need not lie on the grid.
+  auto drag = [&](float level, int64_t dy) {
+    const float v = clampLevel(static_cast<float>(level - static_cast<double>(dy) * levelStep));
+    return clampLevel(static_cast<float>(roundTo5Decimals(v)));
+  };
+  {
+    Guard guard(m_pinWriteGuard);
+    int64_t dx = int64_t{point.x} - m_lastMouse.x, dy = int64_t{point.y} - m_lastMouse.y;
+    if (m_lockMode == kLockTimes)
+      dx = 0;
+    if (m_lockMode == kLockLevels) {
+      dy = 0;
+    } else if (m_ampMode != kAmpOff && box == m_activeStages) {
+      dy = 0;  // the envelope ends at 0
+      m_levels[m_activeStages - 1] = 0.0f;
+    }
+    if (box == 0) {
+      if (m_ampMode == kAmpFull) {
+        dy = 0;  // and starts at 0
+        m_startLevel = 0.0f;
+      }
+      m_startLevel = drag(m_startLevel, dy);
+      writeFloat(kPinLevel, m_startLevel * 10.0f);
+    } else {
+      const int stage = box - 1;
+      m_levels[stage] = drag(m_levels[stage], dy);
+      float& time = m_times[stage];
+      const float old = time;
+      time = static_cast<float>(time + static_cast<double>(dx) * timeStep);
+      if (m_ampMode == kAmpFull && stage == 0 && time < m_minAmpTime)
+        time = m_minAmpTime;
+      if (!(time >= 0.0f))
+        time = 0.0f;
+      if (m_lockMode == kLockTotalTime && box < m_activeStages) {
+        // The boundary moves and the two stages keep their sum; beyond the
+        // next box the next stage stays at 0 and this one gives way.
+        float& next = m_times[stage + 1];
+        next = static_cast<float>(next + (static_cast<double>(old) - time));
+        if (!(next >= 0.0f)) {
+          time = std::max(time + next, 0.0f);
+          next = 0.0f;
+        }
+      }
+      writeFloat(kPinLevel, m_levels[stage] * 10.0f);
+      writeFloat(kPinTime, time * 10.0f);
+      notifyAudio(stage, 0, nullptr);
+    }
+    m_lastMouse = point;
+  }
+  markEdited();
+  queueRedraw();
+}
+
+// ---- Insert and delete ------------------------------------------------------------------
+
+void MultiStageEnvelopeGui::writeStageCount() {
+  // Unguarded: the editor's own pin handlers see them, and find them valid.
+  writeInt(kPinActiveStages, m_activeStages);
+  writeInt(kPinSustain, m_sustainStage);
+  writeInt(kPinRepeat, m_repeatStage);
+}
+
+void MultiStageEnvelopeGui::insertStage(int j) {
+  const int count = m_activeStages;
+  if (count >= kSlotCount || j < 0 || j >= count) {
+    callHost(WB_GUIHOST_REDRAW);
+    return;
+  }
+  for (int k = kSlotCount - 2; k >= j; --k) {  // the last slot's values drop out
+    m_levels[k + 1] = m_levels[k];
+    m_times[k + 1] = m_times[k];
+    m_shapes[k + 1] = m_shapes[k];
+  }
+  // Flat at the box before it.
+  m_levels[j] = j == 0 ? m_startLevel : m_levels[j - 1];
+  m_shapes[j] = j == 0 ? m_shapes[1] : m_shapes[j - 1];
+  // Its time is that of the stage it pushes on (still in slot j); with the
+  // total locked the two share it.
+  if (m_lockMode == kLockTotalTime)
+    m_times[j] = m_times[j + 1] = m_times[j + 1] / 2.0f;
+  m_activeStages = count + 1;
+  // The new stage joins the clicked stage's phase: a hold or repeat point at
+  // the clicked stage stays before it, later ones move with their stages.
+  if (m_sustainStage > j)
+    setSustain(m_sustainStage + 1);
+  if (m_repeatStage > j)
+    setRepeat(m_repeatStage + 1);
+  fitSustainAndRepeat(m_activeStages);
+  writeStageCount();
+  m_selectedBox = m_dragBox = -1;
+  markEdited();
+  queueRedraw();
+}
+
+void MultiStageEnvelopeGui::deleteStage(int j) {
+  const int count = m_activeStages;
+  if (count <= 1 || j < 0 || j >= count) {
+    callHost(WB_GUIHOST_REDRAW);
+    return;
+  }
+  if (m_lockMode == kLockTotalTime)
+    m_times[j == count - 1 ? j - 1 : j + 1] += m_times[j];
+  for (int k = j; k < kSlotCount - 1; ++k) {
+    m_levels[k] = m_levels[k + 1];
+    m_times[k] = m_times[k + 1];
+    m_shapes[k] = m_shapes[k + 1];
+  }
+  m_activeStages = count - 1;
+  // A sustain or repeat stage that was deleted is OFF; later ones move down.
+  // Repeat from Start stays.
+  const int sustain = m_sustainStage, repeat = m_repeatStage;
+  if (sustain == j)
+    setSustain(-1);
+  else if (sustain > j)
+    setSustain(sustain - 1 == 0 ? -1 : sustain - 1);
+  if (repeat == j && repeat >= 1)
+    setRepeat(-1);
+  else if (repeat > j)
+    setRepeat(repeat - 1);
+  fitSustainAndRepeat(m_activeStages);
+  writeStageCount();
+  m_selectedBox = m_dragBox = -1;
+  markEdited();
+  queueRedraw();
+}
+
+// ---- Popup menu ---------------------------------------------------------------------------
+
+void MultiStageEnvelopeGui::appendListSubmenu(HMENU menu, int firstId, int checkedId, const char* list,
+                                              int perColumn) {
+  if (!list)
+    return;
+  int id = firstId;
+  for (const char* item = list;; ++id) {
+    const char* end = item;
+    while (*end && *end != ',')
+      ++end;
+    const int index = id - firstId;
+    const bool last = *end == '\0';
+    UINT flags = MF_STRING;
+    if (id == checkedId)
+      flags |= MF_CHECKED;
+    if (perColumn > 0 && index > 0 && index % perColumn == 0 && !last)
+      flags |= MF_MENUBARBREAK;
+    while (item < end && static_cast<unsigned char>(*item) < '!')
+      ++item;
+    AppendMenuA(menu, flags, static_cast<UINT_PTR>(id), std::string(item, end).c_str());
+    if (last)
+      return;
+    item = end + 1;
+  }
+}
+
+HWND MultiStageEnvelopeGui::findOwnerWindow(int32_t* context) {
+  // Up the parent contexts to the first with a window of its own. A context
+  // the host does not know (negative, or its own parent) ends the walk, and
+  // so does a chain deeper than any panel nests.
+  for (int depth = 0; depth < kMaxContextDepth; ++depth) {
+    const auto parent = static_cast<int32_t>(callHost(WB_GUIHOST_GET_PARENT_CONTEXT, *context));
+    if (parent < 0)
+      return nullptr;
+    const bool same = parent == *context;
+    *context = parent;
+    if (const intptr_t window = callHost(WB_GUIHOST_GET_WINDOW_HANDLE, *context))
+      return reinterpret_cast<HWND>(window);
+    if (same)
+      return nullptr;
+  }
+  return nullptr;
+}
+
+void MultiStageEnvelopeGui::openPopup(WBGUIContext* context, WBPoint point, int stage) {
+  m_selectedBox = m_dragBox = stage + 1;
+  callHost(WB_GUIHOST_REDRAW);
+  int32_t owner = context->context;
+  int id = 0;  // dismissed
+  if (HWND window = findOwnerWindow(&owner)) {
+    int32_t offset[2] = {0, 0};
+    callHost(WB_GUIHOST_GET_CONTEXT_OFFSET, owner, 0, offset);
+    struct List {
+      const char* title;
+      int firstId, checkedId;
+      const char* items;
+      int perColumn;
+    };
+    const List lists[] = {
+        {"Shapes", kIdShape, kIdShape + m_shapes[stage],
+         "LINEAR,EXP,INV_EXP,EXP2,INV_EXP2,ROOT,INV_ROOT,EXP_ROOT,INV_EXP_ROOT,S_CRV1,INV_S_CRV1,S_CRV2,"
+         "INV_S_CRV2,STEP",
+         32},
+        {"Sustain Stage", kIdSustain, m_sustainStage == -1 ? kIdSustain : kIdSustain + m_sustainStage,
+         "OFF,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31", 11},
+        {"Repeat Stage", kIdRepeat, kIdRepeat + 1 + m_repeatStage,
+         "OFF,Start,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30", 11},
+        {"Active Stages", kIdActive, kIdActive - 1 + m_activeStages,
+         "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32", 16},
+        {"Box Size", kIdBoxSize, kIdBoxSize + m_boxSize, "A,B,C,D,E,F,G,H,I,J,K,L", 32},
+        {"Zoom", kIdZoom, kIdZoom + m_zoomIndex, "OFF,100%,200%,300%,400%,500%,600%,700%,800%,900%,1000%", 32},
+        {"Adjust Total Time", kIdAdjust, -1, "10%,25%,50%,75%,90%,110%,125%,150%,200%,1000%", 32},
+    };
+    HMENU main = CreatePopupMenu();
+    auto submenu = [&](const List& list) {
+      HMENU sub = CreatePopupMenu();
+      if (!sub)
+        return;
+      appendListSubmenu(sub, list.firstId, list.checkedId, list.items, list.perColumn);
+      if (!AppendMenuA(main, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), list.title))
+        DestroyMenu(sub);  // not the main menu's to destroy
+    };
+    if (main) {
+      for (int i = 0; i < 5; ++i)
+        submenu(lists[i]);
+      AppendMenuA(main, MF_SEPARATOR, 0, nullptr);
+      submenu(lists[5]);
+      AppendMenuA(main, MF_SEPARATOR, 0, nullptr);
+      AppendMenuA(main, MF_STRING, kIdInsert, "Insert Stage");
+      AppendMenuA(main, MF_STRING, kIdDelete, "Delete Stage");
+      submenu(lists[6]);
+      AppendMenuA(main, MF_SEPARATOR, 0, nullptr);
+      AppendMenuA(main, MF_STRING, 0, "Close");
+      const auto at = [](int32_t a, int32_t b) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+      };
+      id = TrackPopupMenuEx(main, TPM_RETURNCMD | TPM_NONOTIFY, at(point.x, offset[0]), at(point.y, offset[1]),
+                            window, nullptr);
+      DestroyMenu(main);
+    }
+  }
+  m_selectedBox = m_dragBox = -1;
+  runMenuCommand(id, stage);
+}
+
+void MultiStageEnvelopeGui::runMenuCommand(int id, int j) {
+  auto reselect = [&] { m_selectedBox = m_dragBox = j + 1; };
+  if (id == kIdInsert) {
+    insertStage(j);
+  } else if (id == kIdDelete) {
+    deleteStage(j);
+  } else if (id >= kIdAdjust && id < kIdAdjust + 10) {
+    const double f = kAdjustFactors[id - kIdAdjust];
+    if (m_shownTotal * f >= 0.0001) {
+      {
+        Guard guard(m_pinWriteGuard);
+        m_shownTotal = static_cast<float>(m_shownTotal * f);
+        for (int k = 0; k < m_activeStages; ++k)
+          m_times[k] = static_cast<float>(m_times[k] * f);
+        writeFloat(kPinTotalTime, m_shownTotal);
+      }
+      reselect();
+      markEdited();
+    }
+    queueRedraw();
+  } else if (id >= kIdZoom && id <= kIdZoom + kMaxZoomIndex) {
+    {
+      Guard guard(m_pinWriteGuard);
+      m_zoomIndex = id - kIdZoom;
+      if (m_zoomIndex > 0) {
+        m_displayActive = 2;
+      } else if (m_leftClickMode == kClickPopup) {
+        m_displayActive = 1;
+        m_scroll = 0.0f;
+      } else {
+        // The zoom bar is the way to the menu here: it stays, at 100%.
+        m_displayActive = 2;
+        m_zoomIndex = 1;
+      }
+      m_zoom = kZoomTable[m_zoomIndex];
+      writeInt(kPinDisplayActive, m_displayActive);
+      setScroll(m_scroll);
+    }
+    queueRedraw();
+  } else if (id >= kIdBoxSize && id < kIdBoxSize + 12) {
+    {
+      Guard guard(m_pinWriteGuard);
+      storeSetting(kPinBoxSize, id - kIdBoxSize);
+      writeInt(kPinBoxSize, m_boxSize);
+    }
+    queueRedraw();
+  } else if (id >= kIdActive && id < kIdActive + kSlotCount) {
+    {
+      Guard guard(m_pinWriteGuard);
+      const int count = id - (kIdActive - 1);
+      writeInt(kPinActiveStages, count);
+      setActiveStages(count);
+    }
+    markEdited();
+    queueRedraw();
+  } else if (id >= kIdRepeat && id < kIdRepeat + kSlotCount) {
+    setRepeatFrom(id - (kIdRepeat + 1), true);
+    queueRedraw();
+  } else if (id >= kIdSustain && id < kIdSustain + kSlotCount) {
+    setSustainFrom(id == kIdSustain ? -1 : id - kIdSustain, true);
+    queueRedraw();
+  } else if (id >= kIdShape && id <= kIdShape + kLastShape) {
+    {
+      Guard guard(m_pinWriteGuard);
+      m_shapes[j] = static_cast<uint16_t>(id - kIdShape);
+      writeInt(kPinShape, m_shapes[j]);
+    }
+    reselect();
+    markEdited();
+    queueRedraw();
+  } else {
+    // "Close", or the menu was dismissed.
+    markEdited();
+    queueRedraw();
+  }
+}
+
+}  // namespace envelope
