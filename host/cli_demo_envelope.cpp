@@ -52,7 +52,9 @@ std::string stageText(const Take& take) {
   return envelope::encodeShapeStore(s);
 }
 
-bool render(Gen2Library& lib, const Take& take, const std::string& path, std::string* error) {
+// The envelope of a stage text, gate high for `gateSeconds`, into a WAV file.
+bool render(Gen2Library& lib, const std::string& text, double gateSeconds, double totalSeconds,
+            const std::string& path, std::string* error) {
   Gen2Runner dsp(lib);
   if (!dsp.create(error))
     return false;
@@ -63,13 +65,13 @@ bool render(Gen2Library& lib, const Take& take, const std::string& path, std::st
   dsp.setSampleRate(static_cast<float>(kRate));
   dsp.setBlockSize(kBlock);
   dsp.setInt(kActivePin, 1);
-  dsp.setText(kStorePin, stageText(take));
+  dsp.setText(kStorePin, text);
   dsp.setInput(kGatePin, Signal::constant(1.0));
   dsp.open();
-  if (!dsp.run(static_cast<int64_t>(take.gateSeconds * kRate), error))
+  if (!dsp.run(static_cast<int64_t>(gateSeconds * kRate), error))
     return false;
   dsp.setInput(kGatePin, Signal::constant(0.0));
-  return dsp.run(static_cast<int64_t>(take.totalSeconds * kRate) - dsp.position(), error) && wav.finish(error);
+  return dsp.run(static_cast<int64_t>(totalSeconds * kRate) - dsp.position(), error) && wav.finish(error);
 }
 
 // Shapes: 0 Linear, 2 Inv.Exp, 5 Root, 9 S_Crv, 12 Inv.S_Crv2, 13 Step.
@@ -102,7 +104,7 @@ int envelopeSection(const std::string& outDir) {
   int status = kExitOk;
   for (const Take& take : kTakes) {
     const std::string path = outDir + "/envelope-" + take.name + ".wav";
-    if (!render(lib, take, path, &error)) {
+    if (!render(lib, stageText(take), take.gateSeconds, take.totalSeconds, path, &error)) {
       fail(std::string("envelope ") + take.name + ": " + error);
       status = kExitFailure;
       continue;
@@ -121,15 +123,25 @@ enum : int {
   kSustainPin = 28, kTotalTimePin = 37, kFxModePin = 48,
 };
 
-bool paintEditor(Gen2Gui& editor, const std::string& path, const std::string& what) {
+gen2::GuiContext gContext{kPanelWidth, kPanelHeight, 1};
+
+// A paint of the whole panel, shown as a picture unless `path` is empty.
+bool paintEditor(Gen2Gui& editor, const std::string& path = {}, const std::string& what = {}) {
   PaintSurface surface(kPanelWidth, kPanelHeight);
   if (!surface.ok()) {
     fail("no device context to paint into");
     return false;
   }
-  gen2::GuiContext context{kPanelWidth, kPanelHeight, 1};
-  surface.paint([&](HDC dc) { return static_cast<int32_t>(editor.paint(&context, dc)); });
-  return showPicture(surface, path, what);
+  surface.paint([&](HDC dc) { return static_cast<int32_t>(editor.paint(&gContext, dc)); });
+  return path.empty() || showPicture(surface, path, what);
+}
+
+// A drag with the left button from one point to another.
+void drag(Gen2Gui& editor, int x0, int y0, int x1, int y1) {
+  using namespace gen2::guiDispatch;
+  editor.mouse(LButtonDown, &gContext, 0, x0, y0);
+  editor.mouse(MouseMove, &gContext, 0, x1, y1);
+  editor.mouse(LButtonUp, &gContext, 0, x1, y1);
 }
 
 int editorSection(const std::string& outDir) {
@@ -150,9 +162,11 @@ int editorSection(const std::string& outDir) {
                         "MultiStageEnvelope's stage editor on a new module: the default 32 stages in the "
                         "first-use colours");
 
-  // The "adsr" take as a patch would hold it, then edited on the editor's
-  // pins: sustain at stage 1 (the release band starts there), the total
-  // time doubled (from 0.75 shown), drawn as a smoothed line on dark blue.
+  // The "adsr" take as a patch would hold it, edited on the editor's pins:
+  // sustain at stage 1 (the release band starts there), the total time
+  // doubled (from 0.75 shown), drawn as a smoothed line on dark blue. Then
+  // with the mouse: box 2, the end of the decay (x 400 x 0.05 / 0.15, level
+  // 0.6 at y 80), dragged 40 rows up, 0.005 a row: level 0.8.
   Gen2Gui edited(lib);
   edited.setEcho(true);
   if (!edited.create(&error))
@@ -168,10 +182,19 @@ int editorSection(const std::string& outDir) {
     edited.setPinWord(pin, word);
     edited.pinChanged(pin);
   }
+  ok = paintEditor(edited) && ok;  // where the boxes are
+  drag(edited, 133, 80, 133, 40);
   ok = paintEditor(edited, outDir + "/envelope-editor-edited.png",
                    "the stage editor showing the \"adsr\" take edited: sustain moved to stage 1 (the release "
-                   "band from there on), total time doubled, a smoothed line on dark blue") &&
+                   "band from there on), total time doubled, the end of the decay dragged up to 0.8, a "
+                   "smoothed line on dark blue") &&
        ok;
+  // The paint wrote the edited stage text to pin 0, for the DSP object.
+  const std::string path = outDir + "/envelope-editor-edited.wav";
+  if (!render(lib, edited.pin(kStorePin)->text, 1.0, 2.5, path, &error))
+    return fail("envelope editor: " + error);
+  std::printf("wrote %s: the edited take played, held at stage 1 through the 1 s gate, 2.5 s at %d Hz\n",
+              path.c_str(), kRate);
   return ok ? kExitOk : kExitFailure;
 }
 
