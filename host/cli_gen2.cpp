@@ -173,7 +173,8 @@ const Registrar runVerb("run", Generation::Older, runWith<Gen2Session>,
                         "              [--play] [--signature N/D] [--no-transport] [--latency N] [--gui STEP]...\n"
                         "                                  older generation: PIN is a table index or a name;\n"
                         "                                  GUI steps (as wbhost gui takes them) run on the GUI\n"
-                        "                                  object before the first block, which hears its edits");
+                        "                                  object before the first block; the DSP object hears\n"
+                        "                                  its edits");
 
 }  // namespace
 }  // namespace host::cli

@@ -295,9 +295,9 @@ const Registrar guiVerb("gui", Generation::Older, gui,
                         "                                  older generation GUI object; STEP is init,\n"
                         "                                  set:PIN=VALUE, notify:PIN, paint:W,H[:FILE.png],\n"
                         "                                  down:X,Y[:FLAGS], move:X,Y[:FLAGS], up:X,Y[:FLAGS]\n"
-                        "                                  (FLAGS add up 4 Shift, 8 Ctrl) or choose:ID (the next\n"
-                        "                                  popup menu's command, Linux build only); prints each\n"
-                        "                                  call on the host that changes something");
+                        "                                  (FLAGS: 4 Shift, 8 Ctrl or their sum) or choose:ID\n"
+                        "                                  (the next popup menu's command, Linux build only);\n"
+                        "                                  prints each call on the host that changes something");
 
 }  // namespace
 }  // namespace host::cli

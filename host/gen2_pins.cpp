@@ -77,6 +77,7 @@ bool readWord(const Gen2Pin& pin, const std::string& text, int32_t* word) {
       }
       return pin.datatype == kDtEnum && enumValue(pin.listOrRange, text, word);
     case kDtFloat:
+    case kDtSample:
       if (!parseFloat(text, &f))
         return false;
       *word = wordOf(f);

@@ -41,8 +41,8 @@ std::vector<Gen2Pin> readPinTable(ModuleRecord* record);
 bool enumValue(const std::string& list, const std::string& item, int32_t* value);
 // A value given for a pin that holds a word: a whole number for an enum,
 // int or bool pin (for an enum pin also an item of its list; a number
-// wins), a number for a float pin (bit-cast). False for a value that does
-// not fit, or a pin of another type.
+// wins), a number for a float or sample pin (bit-cast). False for a value
+// that does not fit, or a pin of another type.
 bool readWord(const Gen2Pin& pin, const std::string& text, int32_t* word);
 }  // namespace gen2
 
