@@ -123,8 +123,6 @@ enum : int {
   kSustainPin = 28, kTotalTimePin = 37, kFxModePin = 48,
 };
 
-gen2::GuiContext gContext{kPanelWidth, kPanelHeight, 1};
-
 // A paint of the whole panel, shown as a picture unless `path` is empty.
 bool paintEditor(Gen2Gui& editor, const std::string& path = {}, const std::string& what = {}) {
   PaintSurface surface(kPanelWidth, kPanelHeight);
@@ -132,16 +130,18 @@ bool paintEditor(Gen2Gui& editor, const std::string& path = {}, const std::strin
     fail("no device context to paint into");
     return false;
   }
-  surface.paint([&](HDC dc) { return static_cast<int32_t>(editor.paint(&gContext, dc)); });
+  gen2::GuiContext panel{kPanelWidth, kPanelHeight, 1};
+  surface.paint([&](HDC dc) { return static_cast<int32_t>(editor.paint(&panel, dc)); });
   return path.empty() || showPicture(surface, path, what);
 }
 
 // A drag with the left button from one point to another.
 void drag(Gen2Gui& editor, int x0, int y0, int x1, int y1) {
   using namespace gen2::guiDispatch;
-  editor.mouse(LButtonDown, &gContext, 0, x0, y0);
-  editor.mouse(MouseMove, &gContext, 0, x1, y1);
-  editor.mouse(LButtonUp, &gContext, 0, x1, y1);
+  gen2::GuiContext panel{kPanelWidth, kPanelHeight, 1};
+  editor.mouse(LButtonDown, &panel, 0, x0, y0);
+  editor.mouse(MouseMove, &panel, 0, x1, y1);
+  editor.mouse(LButtonUp, &panel, 0, x1, y1);
 }
 
 int editorSection(const std::string& outDir) {
