@@ -190,7 +190,7 @@ void Gen2GuiDriver::notePopups() {
       --choicesPending_;
     line += ", checked";
     for (UINT_PTR id : s.menu.checkedIds())
-      line += " " + std::to_string(id);
+      line.append(1, ' ').append(std::to_string(id));
     const platform::menus::Item* chosen = s.result ? s.menu.find(static_cast<UINT_PTR>(s.result)) : nullptr;
     if (chosen)
       line += ": chose " + std::to_string(chosen->id) + " \"" + chosen->text + "\"";
@@ -248,7 +248,10 @@ intptr_t Gen2GuiDriver::answer(void* record, int32_t opcode, int32_t index, int3
         else
           v.word = v.datatype == kDtFloat || v.datatype == kDtSample ? opt : value;
       }
-      say("write " + pinName(library(), index) + (held ? " " + describeHeldPin(v) : ""));
+      std::string line = "write " + pinName(library(), index);
+      if (held)
+        line.append(1, ' ').append(describeHeldPin(v));
+      say(line);
       break;
     }
     case Capture: say("capture"); break;
