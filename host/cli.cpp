@@ -126,13 +126,13 @@ bool takeOption(const Args& args, size_t* i, const char* name, std::string* valu
   return true;
 }
 
-void printAbout(const std::string& about) {
+void printIndented(const std::string& text) {
   size_t start = 0;
-  while (start < about.size()) {
-    size_t end = about.find('\n', start);
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
     if (end == std::string::npos)
-      end = about.size();
-    std::printf("  %s\n", about.substr(start, end - start).c_str());
+      end = text.size();
+    std::printf("  %s\n", text.substr(start, end - start).c_str());
     start = end + 1;
   }
 }

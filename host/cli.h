@@ -43,8 +43,8 @@ int main(const Args& args);
 // "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
 bool takeOption(const Args& args, size_t* i, const char* name, std::string* value);
 
-// A module's about text, each line indented.
-void printAbout(const std::string& about);
+// A text such as a module's about text, each line indented by two spaces.
+void printIndented(const std::string& text);
 
 // The folder a demo section writes into, made when missing; false with its
 // message already given.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli.h"
+#include "cli_gui.h"
 #include "gen3.h"
 #include "gui_host.h"
 #include "paint_surface.h"
@@ -40,28 +40,8 @@ bool paintPicture(Gen3Library& lib, const Picture& p, const std::string& dir) {
     fail(name + ": the paint failed");
     return false;
   }
-  for (const std::string& leak : surface.leaks()) {
-    fail(name + ": " + leak);
+  if (!showPicture(surface, dir + "/" + p.file, "\"" + name + "\", " + p.what))
     return false;
-  }
-#if defined(_WIN32)
-  const std::string path = dir + "/" + p.file;
-  std::string error;
-  if (!surface.savePng(path, &error)) {
-    fail(error);
-    return false;
-  }
-  std::printf("wrote %s: \"%s\", %s\n", path.c_str(), name.c_str(), p.what);
-#else
-  (void)dir;
-  std::printf("\"%s\", %s, as GDI+ calls:\n", name.c_str(), p.what);
-  const std::string& list = surface.displayList();
-  for (size_t from = 0; from < list.size();) {
-    size_t end = list.find('\n', from);
-    std::printf("  %s\n", list.substr(from, end - from).c_str());
-    from = end == std::string::npos ? list.size() : end + 1;
-  }
-#endif
 
   // Pin 0 sets the shared timer's rate; every tick asks the host to redraw.
   module.setAndNotify(0, PinValue::real(25.0f));

@@ -17,7 +17,7 @@ int info(const Args& args) {
   const Gen1ModuleInfo& m = runner.info();
   std::printf("library: %s\ngeneration: oldest\nname: %s\nidentifier: %s\nabout:\n", args[0].c_str(),
               m.name.c_str(), m.identifier.c_str());
-  printAbout(m.about);
+  printIndented(m.about);
   // Tab-separated so scripts can cut columns; "-" where there is none.
   std::printf("pins:\nindex\tdir\ttype\tname\tdefault\n");
   for (const Gen1PinInfo& p : runner.pins())

@@ -1,6 +1,7 @@
 // wbhost commands for older-generation libraries (one module per library).
 #include <cstdio>
 
+#include "cli_gen2_gui.h"
 #include "cli_run.h"
 #include "gen2.h"
 
@@ -17,7 +18,7 @@ int info(const Args& args) {
               "module flags: 0x%X\nmodule flags2: 0x%X\nabout:\n",
               args[0].c_str(), m.name.c_str(), m.identifier.c_str(), static_cast<int>(m.kitVersion),
               static_cast<unsigned>(m.moduleFlags), static_cast<unsigned>(m.moduleFlags2));
-  printAbout(m.about);
+  printIndented(m.about);
   // Tab-separated so scripts can cut columns; "-" where there is none.
   std::printf("pins:\nindex\tdsp\tdir\ttype\tname\tdefault\tlist\tflags\n");
   for (const Gen2Pin& p : lib.pins())
@@ -58,6 +59,11 @@ class Gen2Session : public RunSession {
     } else if (takeOption2(args, i, "--latency", &v)) {
       if (!parseInt(v, &latency_) || latency_ < 0)
         *error = "--latency takes a whole number of samples";
+    } else if (takeOption2(args, i, "--gui", &v)) {
+      // Parsed now, so a bad step is a usage error like any option's.
+      std::vector<GuiStep> steps;
+      if (parseGuiSteps({v}, 0, gen2GuiStepKinds(), &steps, error) && gui_.prepare(steps, error))
+        guiSteps_.insert(guiSteps_.end(), steps.begin(), steps.end());
     } else if (args[*i] == "--play") {
       transport_.playing = true;
     } else if (args[*i] == "--no-transport") {
@@ -86,23 +92,22 @@ class Gen2Session : public RunSession {
     if (option == "--int") {
       if (!is(pin, kDirIn, {kDtEnum, kDtInt, kDtBool}))
         return "--int needs an enum, int or bool input, not pin " + std::to_string(pin);
-      int n = 0;
-      int32_t item = 0;
-      if (parseInt(value, &n))
-        dsp_.setInt(pin, n);
-      else if (gen2::enumValue(dsp_.dspPin(pin)->listOrRange, value, &item))
-        dsp_.setInt(pin, item);
-      else
+      int32_t word = 0;
+      if (!gen2::readWord(*dsp_.dspPin(pin), value, &word))
         return "--int " + spec + ": not a whole number or an item of the pin's list";
+      dsp_.setInt(pin, word);
+      gui_.startWith(dsp_.dspPin(pin)->index, word);
     } else if (option == "--float") {
-      float x = 0;
-      if (!is(pin, kDirIn, {kDtFloat}) || !parseFloat(value, &x))
+      int32_t word = 0;
+      if (!is(pin, kDirIn, {kDtFloat}) || !gen2::readWord(*dsp_.dspPin(pin), value, &word))
         return "--float needs a float input and a number, not '" + spec + "'";
-      dsp_.setFloat(pin, x);
+      dsp_.setInt(pin, word);
+      gui_.startWith(dsp_.dspPin(pin)->index, word);
     } else {
       if (!is(pin, kDirIn, {kDtText}))
         return "--text needs a text input, not pin " + std::to_string(pin);
       dsp_.setText(pin, value);
+      gui_.startWith(dsp_.dspPin(pin)->index, value);
     }
     return {};
   }
@@ -115,7 +120,7 @@ class Gen2Session : public RunSession {
     if (latency_ >= 0)
       dsp_.setPluginHostLatency(latency_);
     dsp_.open();
-    return dsp_.run(settings.samples, error);
+    return runGui(error) && dsp_.run(settings.samples, error);
   }
   void printCalls() override {
     for (const Gen2Call& c : dsp_.calls())
@@ -123,6 +128,22 @@ class Gen2Session : public RunSession {
   }
 
  private:
+  // The GUI steps, before the first block: the GUI object's writes to pins
+  // it shares with the DSP object, and its notifications, reach the DSP
+  // object as the host relays them.
+  bool runGui(std::string* error) {
+    if (guiSteps_.empty())
+      return true;
+    GdiplusSession gdiplus;  // the host's own, for PNG files
+    if (!gui_.create(error))
+      return false;
+    gui_.link(&dsp_);
+    if (runGuiSteps(guiSteps_, gui_, nullptr) + gui_.finish() > 0) {
+      *error = "the GUI steps went wrong (see above)";
+      return false;
+    }
+    return true;
+  }
   static bool takeOption2(const Args& args, size_t* i, const char* name, std::string* value) {
     return cli::takeOption(args, i, name, value);
   }
@@ -138,6 +159,8 @@ class Gen2Session : public RunSession {
 
   Gen2Library lib_;
   Gen2Runner dsp_{lib_};
+  Gen2GuiDriver gui_{lib_, nullptr};
+  std::vector<GuiStep> guiSteps_;
   Gen2Transport transport_;
   int latency_ = -1;
 };
@@ -147,8 +170,11 @@ const Registrar runVerb("run", Generation::Older, runWith<Gen2Session>,
                         "wbhost run LIBRARY [--rate HZ] [--block N] [--samples N] [--in PIN=SIGNAL]...\n"
                         "              [--int PIN=N|ITEM]... [--float PIN=X]... [--text PIN=TEXT]... [--out PIN]...\n"
                         "              [--print PIN] [--wav PIN=FILE]... [--calls] [--tempo BPM] [--position PPQ]\n"
-                        "              [--play] [--signature N/D] [--no-transport] [--latency N]\n"
-                        "                                  older generation: PIN is a table index or a name");
+                        "              [--play] [--signature N/D] [--no-transport] [--latency N] [--gui STEP]...\n"
+                        "                                  older generation: PIN is a table index or a name;\n"
+                        "                                  GUI steps (as wbhost gui takes them) run on the GUI\n"
+                        "                                  object before the first block; the DSP object hears\n"
+                        "                                  its edits");
 
 }  // namespace
 }  // namespace host::cli

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "cli.h"
+#include "cli_gui.h"
 #include "gen3.h"
 #include "gui_host.h"
 #include "paint_surface.h"
@@ -11,82 +11,85 @@
 namespace host::cli {
 namespace {
 
-struct Step {
-  enum class Kind { Init, Set, Notify, Activate, Deactivate, Tick, Measure, Arrange, Paint };
-  Kind kind;
-  std::string text;
-  int32_t pin = 0;
-  PinValue value;
-  std::vector<int> numbers;
-  std::string file;
-};
+using K = GuiStep::Kind;
 
-bool parseStep(const std::string& text, Step* step, std::string* error) {
-  using K = Step::Kind;
-  step->text = text;
-  size_t colon = text.find(':');
-  std::string verb = text.substr(0, colon);
-  std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
-  auto bad = [&](const char* form) {
-    *error = "bad step '" + text + "': write " + form;
-    return false;
-  };
-  static const std::map<std::string, K> kPlain = {
-      {"init", K::Init}, {"activate", K::Activate}, {"deactivate", K::Deactivate}, {"tick", K::Tick}};
-  if (auto it = kPlain.find(verb); it != kPlain.end()) {
-    step->kind = it->second;
-    return colon == std::string::npos || bad(verb.c_str());
-  }
-  if (verb == "set") {
-    step->kind = K::Set;
-    size_t equals = rest.find('=');
-    if (equals == std::string::npos || !parseInt(rest.substr(0, equals), &step->pin))
-      return bad("set:ID=VALUE, e.g. set:2=f:0.5");
-    return PinValue::parse(rest.substr(equals + 1), &step->value, error);
-  }
-  if (verb == "notify") {
-    step->kind = K::Notify;
-    return parseInt(rest, &step->pin) || bad("notify:ID");
-  }
-  if (verb == "measure") {
-    step->kind = K::Measure;
-    return parseInts(rest, 2, &step->numbers) || bad("measure:W,H");
-  }
-  if (verb == "arrange") {
-    step->kind = K::Arrange;
-    return parseInts(rest, 4, &step->numbers) || bad("arrange:L,T,R,B");
-  }
-  if (verb == "paint") {
-    step->kind = K::Paint;
-    size_t fileColon = rest.find(':');
-    if (fileColon != std::string::npos) {
-      step->file = rest.substr(fileColon + 1);
-      rest.resize(fileColon);
+// The newest generation's pins are numbers and its values typed.
+bool readPins(std::vector<GuiStep>& steps, std::vector<std::pair<int32_t, PinValue>>* pins, std::string* error) {
+  for (const GuiStep& step : steps) {
+    std::pair<int32_t, PinValue> pin;
+    if (step.kind == K::Set) {
+      if (!parseInt(step.pin, &pin.first))
+        return badStep(step.text, "set:ID=VALUE with ID a number, e.g. set:2=f:0.5", error);
+      if (!PinValue::parse(step.value, &pin.second, error))
+        return false;
+    } else if (step.kind == K::Notify && !parseInt(step.pin, &pin.first)) {
+      return badStep(step.text, "notify:ID with ID a number", error);
     }
-    const char* form = "paint:W,H[:FILE.png] with W and H from 1 to 4096";
-    if (!parseInts(rest, 2, &step->numbers) || (fileColon != std::string::npos && step->file.empty()))
-      return bad(form);
-    for (int n : step->numbers)
-      if (n < 1 || n > 4096)
-        return bad(form);
-    return true;
+    pins->push_back(std::move(pin));
   }
-  *error = "unknown step '" + text + "' (see wbhost --help)";
-  return false;
+  return true;
 }
+
+class Gen3Gui : public GuiStepRunner {
+ public:
+  Gen3Gui(GuiModule& module, GuiHost& host, const std::vector<std::pair<int32_t, PinValue>>& pins)
+      : module_(module), host_(host), pins_(pins) {}
+
+  std::string run(const GuiStep& step, int* problems) override {
+    const auto& [pin, value] = pins_[index_++];
+    switch (step.kind) {
+      case K::Init: return std::to_string(module_.initializeGui());
+      case K::Set:
+        pinTypes_[pin] = value.type;
+        return std::to_string(module_.setPin(pin, value));
+      case K::Notify: return std::to_string(module_.notifyPinChanged(pin));
+      case K::Activate: return std::to_string(module_.activate());
+      case K::Deactivate: return std::to_string(module_.deactivate());
+      case K::Tick: return pumpTimerTick(2000) ? "ticked" : "no timer running";
+      case K::Measure: {
+        int32_t w = 0, h = 0;
+        int32_t status = module_.measure(step.numbers[0], step.numbers[1], &w, &h);
+        return std::to_string(status) + " (" + std::to_string(w) + "," + std::to_string(h) + ")";
+      }
+      case K::Arrange:
+        return std::to_string(module_.arrange(step.numbers[0], step.numbers[1], step.numbers[2], step.numbers[3]));
+      case K::Paint:
+        *problems += paintStep(step, [&](HDC dc) { return module_.paint(dc); }, stdout);
+        return {};
+      default: return {};
+    }
+  }
+  void showCalls() override {
+    for (; shown_ < host_.calls().size(); ++shown_) {
+      const GuiCall& call = host_.calls()[shown_];
+      auto type = pinTypes_.find(call.pinId);
+      std::printf("%s\n", call.describe(type == pinTypes_.end() ? 0 : type->second).c_str());
+    }
+  }
+
+ private:
+  GuiModule& module_;
+  GuiHost& host_;
+  const std::vector<std::pair<int32_t, PinValue>>& pins_;  // by step
+  size_t index_ = 0;
+  std::map<int32_t, char> pinTypes_;  // learnt from set steps, to read the module's sends
+  size_t shown_ = 0;
+};
 
 int gui(const Args& args) {
   if (args.size() < 2)
     return fail("gui needs LIBRARY MODULE_ID [STEP...] (see wbhost --help)", kExitUsage);
-  std::vector<Step> steps(args.size() - 2);
-  for (size_t i = 2; i < args.size(); ++i) {
-    std::string error;
-    if (!parseStep(args[i], &steps[i - 2], &error))
-      return fail(error, kExitUsage);
-  }
+  std::vector<GuiStep> steps;
+  std::vector<std::pair<int32_t, PinValue>> pins;
+  std::string error;
+  if (!parseGuiSteps(args, 2,
+                     {K::Init, K::Set, K::Notify, K::Activate, K::Deactivate, K::Tick, K::Measure, K::Arrange,
+                      K::Paint},
+                     &steps, &error) ||
+      !readPins(steps, &pins, &error))
+    return fail(error, kExitUsage);
 
   Gen3Library library;
-  std::string error;
   if (!library.open(args[0], &error))
     return fail(error);
   GdiplusSession gdiplus;
@@ -96,83 +99,13 @@ int gui(const Args& args) {
   if (created != kResultOk)
     return fail("cannot create GUI module '" + args[1] + "' of " + args[0] + " (status " +
                 std::to_string(created) + ")");
+  if (!module.drawn())
+    for (const GuiStep& step : steps)
+      if (step.kind != K::Init && step.kind != K::Set && step.kind != K::Notify && step.kind != K::Tick)
+        return fail("step '" + step.text + "' needs a drawn module; '" + args[1] + "' is not one", kExitUsage);
 
-  std::map<int32_t, char> pinTypes;  // learnt from set steps, to read the module's sends
-  size_t shown = 0;
-  auto showCalls = [&] {
-    for (; shown < host.calls().size(); ++shown) {
-      const GuiCall& call = host.calls()[shown];
-      auto type = pinTypes.find(call.pinId);
-      std::printf("%s\n", call.describe(type == pinTypes.end() ? 0 : type->second).c_str());
-    }
-  };
-  int problems = 0;
-  for (const Step& step : steps) {
-    using K = Step::Kind;
-    bool drawnOnly = step.kind == K::Activate || step.kind == K::Deactivate || step.kind == K::Measure ||
-                     step.kind == K::Arrange || step.kind == K::Paint;
-    if (drawnOnly && !module.drawn()) {
-      module.release();
-      return fail("step '" + step.text + "' needs a drawn module; '" + args[1] + "' is not one", kExitUsage);
-    }
-    std::string result;
-    switch (step.kind) {
-      case K::Init: result = std::to_string(module.initializeGui()); break;
-      case K::Set:
-        pinTypes[step.pin] = step.value.type;
-        result = std::to_string(module.setPin(step.pin, step.value));
-        break;
-      case K::Notify: result = std::to_string(module.notifyPinChanged(step.pin)); break;
-      case K::Activate: result = std::to_string(module.activate()); break;
-      case K::Deactivate: result = std::to_string(module.deactivate()); break;
-      case K::Tick: result = pumpTimerTick(2000) ? "ticked" : "no timer running"; break;
-      case K::Measure: {
-        int32_t w = 0, h = 0;
-        int32_t status = module.measure(step.numbers[0], step.numbers[1], &w, &h);
-        result = std::to_string(status) + " (" + std::to_string(w) + "," + std::to_string(h) + ")";
-        break;
-      }
-      case K::Arrange:
-        result = std::to_string(
-            module.arrange(step.numbers[0], step.numbers[1], step.numbers[2], step.numbers[3]));
-        break;
-      case K::Paint: {
-        PaintSurface surface(step.numbers[0], step.numbers[1]);
-        if (!surface.ok()) {
-          result = "no device context";
-          ++problems;
-          break;
-        }
-        result = std::to_string(surface.paint(module));
-        std::printf("> %s = %s\n", step.text.c_str(), result.c_str());
-        result.clear();
-#if defined(_WIN32)
-        if (!step.file.empty()) {
-          if (surface.savePng(step.file, &error)) {
-            std::printf("wrote %s\n", step.file.c_str());
-          } else {
-            fail(error);
-            ++problems;
-          }
-        }
-        std::printf("%d of %d pixels painted\n", surface.countPixelsNot(0xFFFFFF),
-                    surface.width() * surface.height());
-#else
-        if (!step.file.empty())
-          std::fprintf(stderr, "wbhost: PNG files need the Windows build; here the display list is shown\n");
-        std::printf("%s", surface.displayList().c_str());
-#endif
-        for (const std::string& leak : surface.leaks()) {
-          std::printf("leak: %s\n", leak.c_str());
-          ++problems;
-        }
-        break;
-      }
-    }
-    if (!result.empty())
-      std::printf("> %s = %s\n", step.text.c_str(), result.c_str());
-    showCalls();
-  }
+  Gen3Gui gui(module, host, pins);
+  int problems = runGuiSteps(steps, gui, stdout);
   module.release();
   if (host.refCount() != 0) {
     std::fprintf(stderr, "wbhost: the module kept %d references to the host\n", host.refCount());

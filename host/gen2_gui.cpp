@@ -49,6 +49,19 @@ void Gen2Gui::relay(int index) {
     dsp_->setInt(dsp, v.word);
 }
 
+void Gen2Gui::echo(int index) {
+  constexpr int kMaxEchoDepth = 8;
+  if (!echo_)
+    return;
+  if (echoDepth_ >= kMaxEchoDepth) {
+    echoCut_ = true;
+    return;
+  }
+  ++echoDepth_;
+  pinChanged(index);
+  --echoDepth_;
+}
+
 intptr_t Gen2Gui::answer(void*, int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt) {
   logCall(opcode, index, value, pointer, opt, 0);
   bool validPin = index >= 0 && index < static_cast<int>(pins_.size());
@@ -71,6 +84,7 @@ intptr_t Gen2Gui::answer(void*, int32_t opcode, int32_t index, int32_t value, vo
       if (validPin) {
         pins_[index].text = pointer ? static_cast<const char*>(pointer) : "";
         relay(index);
+        echo(index);
       }
       return 0;
     case gen2::guiCallback::ReadPinText:
@@ -84,6 +98,7 @@ intptr_t Gen2Gui::answer(void*, int32_t opcode, int32_t index, int32_t value, vo
         int32_t type = pins_[index].datatype;
         pins_[index].word = type == kDtFloat || type == kDtSample ? opt : value;
         relay(index);
+        echo(index);
       }
       return 0;
     case gen2::guiCallback::Capture:

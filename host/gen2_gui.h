@@ -11,6 +11,7 @@
 
 #include "gen2_runner.h"
 #include "gen2_object.h"
+#include "wb_windows.h"
 
 namespace host {
 
@@ -43,6 +44,11 @@ class Gen2Gui : public Gen2Object {
   intptr_t paint(gen2::GuiContext* context, int32_t deviceContext = 0) {
     return dispatch(gen2::guiDispatch::Paint, deviceContext, 0, context);
   }
+  // The protocol passes the device context in a 32-bit word; GDI handles
+  // fit one on every build.
+  intptr_t paint(gen2::GuiContext* context, HDC dc) {
+    return paint(context, static_cast<int32_t>(reinterpret_cast<intptr_t>(dc)));
+  }
   intptr_t mouse(int32_t opcode, gen2::GuiContext* context, int32_t keyFlags, int32_t x, int32_t y) {
     return dispatch(opcode, x, y, context, keyFlags);
   }
@@ -54,6 +60,12 @@ class Gen2Gui : public Gen2Object {
   const HeldPin* pin(int index) const;
   void setContext(int32_t index, const Context& context) { contexts_[index] = context; }
 
+  // With echo on, the host tells the GUI of each pin the GUI writes, at once
+  // and from inside the write, as the editor's own host does. A GUI that
+  // answers every echo with another write is cut off after a few rounds.
+  void setEcho(bool on) { echo_ = on; }
+  bool echoCut() const { return echoCut_; }
+
   // What the GUI did.
   int redraws() const { return redraws_; }
   bool hasCapture() const { return capture_; }
@@ -64,10 +76,13 @@ class Gen2Gui : public Gen2Object {
   intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                   gen2::Word opt) override;
 
- private:
+ protected:
   void making() override;
+
+ private:
   void closing() override { capture_ = false; }
   void relay(int index);
+  void echo(int index);
 
   Gen2Runner* dsp_ = nullptr;
   std::vector<HeldPin> pins_;
@@ -76,6 +91,9 @@ class Gen2Gui : public Gen2Object {
   bool capture_ = false;
   int32_t captureContext_ = -1;
   int32_t width_ = 0, height_ = 0;
+  bool echo_ = false;
+  int echoDepth_ = 0;
+  bool echoCut_ = false;
 };
 
 }  // namespace host

@@ -63,6 +63,29 @@ bool enumValue(const std::string& list, const std::string& item, int32_t* value)
   return false;
 }
 
+bool readWord(const Gen2Pin& pin, const std::string& text, int32_t* word) {
+  int n = 0;
+  float f = 0;
+  switch (pin.datatype) {
+    case kDtEnum:
+    case kDtInt:
+    case kDtBool:
+      // A number wins over an item of the same name.
+      if (parseInt(text, &n)) {
+        *word = n;
+        return true;
+      }
+      return pin.datatype == kDtEnum && enumValue(pin.listOrRange, text, word);
+    case kDtFloat:
+    case kDtSample:
+      if (!parseFloat(text, &f))
+        return false;
+      *word = wordOf(f);
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace gen2
 
 int32_t gen2DefaultWord(const Gen2Pin& pin) {

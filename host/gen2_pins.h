@@ -39,6 +39,11 @@ std::vector<Gen2Pin> readPinTable(ModuleRecord* record);
 // An enumeration list's values by item ("A,B=5,C": 0, 5, 6); false when an
 // item's value is not a number.
 bool enumValue(const std::string& list, const std::string& item, int32_t* value);
+// A value given for a pin that holds a word: a whole number for an enum,
+// int or bool pin (for an enum pin also an item of its list; a number
+// wins), a number for a float or sample pin (bit-cast). False for a value
+// that does not fit, or a pin of another type.
+bool readWord(const Gen2Pin& pin, const std::string& text, int32_t* word);
 }  // namespace gen2
 
 // Starting value of a pin from its default text: enum and int as integers

@@ -5,7 +5,7 @@
 
 #include "wb_gdiplus.h"
 #if !defined(_WIN32)
-#include "wb_platform_linux.h"
+#include "wb_platform_linux_ui.h"
 #endif
 
 namespace host {
@@ -52,8 +52,8 @@ PaintSurface::~PaintSurface() {
   DeleteDC(hdc_);
 }
 
-int32_t PaintSurface::paint(GuiModule& module) {
-  int32_t status = module.paint(hdc_);
+int32_t PaintSurface::paint(const std::function<int32_t(HDC)>& draw) {
+  int32_t status = draw(hdc_);
   GdiFlush();
   return status;
 }
@@ -111,17 +111,21 @@ PaintSurface::PaintSurface(int width, int height) : width_(width), height_(heigh
 
 PaintSurface::~PaintSurface() { delete static_cast<platform::gdiplus::RecordingDc*>(recording_); }
 
-int32_t PaintSurface::paint(GuiModule& module) {
+int32_t PaintSurface::paint(const std::function<int32_t(HDC)>& draw) {
   std::set<std::string> before;
   for (const auto& object : platform::gdiplus::liveObjects())
     before.insert(object.name);
   platform::gdiplus::clearDisplayList();
-  int32_t status = module.paint(hdc_);
+  int32_t status = draw(hdc_);
   displayList_ = platform::gdiplus::displayListText();
   leaks_.clear();
   for (const auto& object : platform::gdiplus::liveObjects())
     if (!before.count(object.name))
       leaks_.push_back(object.name + " made by " + object.createdBy + " was not deleted");
+  // What a paint selects into the host's context it must put back.
+  if (auto state = platform::gdi::dcState(hdc_); state && !state->holdsStockObjects())
+    leaks_.push_back("the paint left " + state->pen + ", " + state->brush + " and " + state->font +
+                     " selected in the device context");
   return status;
 }
 

@@ -1,9 +1,10 @@
-// Painting a newest-generation drawn module as a host does: GDI+ started
-// for the host's lifetime, a device context to paint into, and the shared
-// timer's ticks.
+// Painting a GUI as a host does: GDI+ started for the host's lifetime, a
+// device context to paint into, and the newest generation's shared timer
+// ticks.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,13 @@ class PaintSurface {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Paints the module, checking on Linux that every GDI+ object it made was
-  // deleted: each one left is a line in leaks().
-  int32_t paint(GuiModule& module);
+  // Runs a paint into hdc() (its status is the result), checking on Linux
+  // that every GDI and GDI+ object it made was deleted and that it left the
+  // context's own objects selected: each fault is a line in leaks().
+  int32_t paint(const std::function<int32_t(HDC)>& draw);
+  int32_t paint(GuiModule& module) {
+    return paint([&](HDC dc) { return module.paint(dc); });
+  }
   const std::vector<std::string>& leaks() const { return leaks_; }
 
 #if defined(_WIN32)
