@@ -46,20 +46,15 @@ struct Set {
 inline Set I(int pin, int32_t value) { return {pin, value}; }
 inline Set F(int pin, float value) { return {pin, host::gen2::wordOf(value)}; }
 
-// The host's GUI side. With `echo` on it tells the editor of each pin the
-// editor writes, at once and from inside the write, as the editor's own host
-// does. `onRedraw`, when set, runs at each redraw request, as a host that
-// repaints at once.
+// The host's GUI side. `onRedraw`, when set, runs at each redraw request, as
+// a host that repaints at once.
 class EditorHost : public host::Gen2Gui {
  public:
   using Gen2Gui::Gen2Gui;
-  bool echo = false;
   std::function<void()> onRedraw;
   intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                   host::gen2::Word opt) override {
     const intptr_t result = Gen2Gui::answer(record, opcode, index, value, pointer, opt);
-    if (echo && (opcode == kWritePinValue || opcode == kWritePinText))
-      pinChanged(index);
     if (opcode == kRedraw && onRedraw)
       onRedraw();
     return result;
@@ -88,8 +83,9 @@ inline envelope::ShapeStore fourStages() {
 // One editor and one DSP object of a library, as the host holds them.
 class EditorRig {
  public:
-  // `echo`: the host tells the editor of its own pin writes (EditorHost).
-  explicit EditorRig(bool echo = false) { gui_.echo = echo; }
+  // `echo`: the host tells the editor of each pin the editor writes, at once
+  // and from inside the write, as the editor's own host does.
+  explicit EditorRig(bool echo = false) { gui_.setEcho(echo); }
   EditorRig(const EditorRig&) = delete;
   EditorRig& operator=(const EditorRig&) = delete;
 
