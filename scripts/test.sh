@@ -31,18 +31,23 @@ run_ctest "$build/native"
 
 # setup.sh makes 32-bit programs start, natively or emulated; where neither
 # works the 32-bit build's Wine tests are skipped, said again before the total.
+wine_suite() { # 32|64, build dir: one wineserver for the whole suite
+  "$root/scripts/wine-run.sh" "$1" --version >/dev/null
+  "$root/scripts/wine-run.sh" "$1" wineserver -p >/dev/null 2>&1 || true
+  run_ctest "$2"
+  "$root/scripts/wine-run.sh" "$1" wineserver -k >/dev/null 2>&1 || true
+}
+
 echo "== win32: test"
 if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
-  "$root/scripts/wine-run.sh" 32 --version >/dev/null
-  run_ctest "$build/win32"
+  wine_suite 32 "$build/win32"
 else
   echo "win32: this machine cannot start 32-bit programs; running only the tests that need no Wine"
   run_ctest "$build/win32" -LE wine
   skipped=1
 fi
 echo "== win64: test"
-"$root/scripts/wine-run.sh" 64 --version >/dev/null
-run_ctest "$build/win64"
+wine_suite 64 "$build/win64"
 
 [ $skipped = 0 ] || echo "win32: the Wine tests of the 32-bit build were skipped (see setup above)"
 echo "total: $passed passed, $failed failed"

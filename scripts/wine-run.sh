@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # wine-run.sh 32|64 PROGRAM [ARGS]: runs a Windows program of the build under
 # Wine, in a prefix of the project's own for that word size.
+# wine-run.sh 32|64 wineserver [ARGS]: runs that prefix's wineserver instead.
 bits=$1; shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -22,5 +23,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
       timeout 60 wineserver -w >/dev/null 2>&1
     fi
   ) 9>"$WINEPREFIX.lock"
+fi
+if [ "${1:-}" = wineserver ]; then
+  # The server wine starts for itself quits the moment its last client does,
+  # so a program starting just then can find it gone ("recvmsg: Connection
+  # reset by peer"). A test suite keeps one running with -p, then stops it.
+  shift
+  for server in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver32; do
+    [ -x "$server" ] && exec "$server" "$@"
+  done
+  exec wineserver "$@"
 fi
 exec "$wine" "$@"
