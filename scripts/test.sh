@@ -31,9 +31,13 @@ run_ctest "$build/native"
 
 # setup.sh makes 32-bit programs start, natively or emulated; where neither
 # works the 32-bit build's Wine tests are skipped, said again before the total.
-wine_suite() { # 32|64, build dir: one wineserver for the whole suite
+# One wineserver and one set of Wine's own services for a whole suite. The
+# services are started here, away from the tests: a test that started them
+# would hand them its output, and ctest would wait on them as long as they run.
+wine_suite() { # 32|64, build dir
   "$root/scripts/wine-run.sh" "$1" --version >/dev/null
   "$root/scripts/wine-run.sh" "$1" wineserver -p >/dev/null 2>&1 || true
+  "$root/scripts/wine-run.sh" "$1" wineboot </dev/null >/dev/null 2>&1 || true
   run_ctest "$2"
   "$root/scripts/wine-run.sh" "$1" wineserver -k >/dev/null 2>&1 || true
 }
