@@ -29,8 +29,6 @@ done
 echo "== native: test"
 run_ctest "$build/native"
 
-# setup.sh makes 32-bit programs start, natively or emulated; where neither
-# works the 32-bit build's Wine tests are skipped, said again before the total.
 # One wineserver and one set of Wine's own services for a whole suite. The
 # services are started here, away from the tests: a test that started them
 # would hand them its output, and ctest would wait on them as long as they run.
@@ -42,6 +40,8 @@ wine_suite() { # 32|64, build dir
   "$root/scripts/wine-run.sh" "$1" wineserver -k >/dev/null 2>&1 || true
 }
 
+# setup.sh makes 32-bit programs start, natively or emulated; where neither
+# works the 32-bit build's Wine tests are skipped, said again before the total.
 echo "== win32: test"
 if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
   wine_suite 32 "$build/win32"
