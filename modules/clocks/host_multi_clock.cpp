@@ -456,12 +456,14 @@ class HostMultiClockModule : public WBModule_base {
     if (m_runState != 0 && m_locked == 0) {
       m_beatsPerSample += kStepBias;
       if (m_playValue == 1.0f) {
+        // A difference that is not a number (a NaN song position) meets
+        // none of the cases: the own position is kept.
         const double d = m_position - ppq;
         bool follow = false;
         if (d <= 0.0) {
           m_jitterCount = 0;
           follow = true;
-        } else if (m_guardActive) {
+        } else if (d > 0.0 && m_guardActive) {
           follow = true;
         } else if (d > thr) {
           if (m_syncMode == kHostPos) {
@@ -471,7 +473,7 @@ class HostMultiClockModule : public WBModule_base {
             m_locked = -1;
             m_tempoCache = kResendTempo;
           }
-        } else if (++m_jitterCount > kJitterRuns) {
+        } else if (d > 0.0 && ++m_jitterCount > kJitterRuns) {
           m_jitterCount = 0;
           follow = true;
         }

@@ -367,6 +367,29 @@ TEST_F(HostClock, SmallLeadIsKeptForFourRunsThenCorrected) {
     EXPECT_EQ(numberBits(count), bitsOf(out[at])) << at;
 }
 
+TEST_F(HostClock, ANaNSongPositionKeepsTheOwnPosition) {
+  // Blocks of 8192: the host's position is NaN for the one block at 57344.
+  // The own position runs on through it, so every beat and sixteenth pulses.
+  dsp_->setBlockSize(8192);
+  dsp_->setTransport(playingAt(0.0));
+  useClock(1, 1);
+  useClock(2, 4);
+  dsp_->open();
+  dsp_->run(57344);
+  dsp_->setTransport(playingAt(std::numeric_limits<double>::quiet_NaN()));
+  dsp_->run(8192);
+  dsp_->setTransport(playingAt(65536.0 / 24000.0));
+  dsp_->run(240000 - 65536);
+  std::vector<int> beats, sixteenths;
+  for (int at = 0; at < 240000; at += 6000) {
+    sixteenths.push_back(at);
+    if (at % 24000 == 0)
+      beats.push_back(at);
+  }
+  EXPECT_EQ(beats, pulses(1));
+  EXPECT_EQ(sixteenths, pulses(2));
+}
+
 TEST_F(HostClock, PulsePositionsAt44100) {
   // 22050 samples a beat: Divide 4 boundaries fall on half samples, so its
   // pulses come at the next whole sample; the others fall on whole samples.
