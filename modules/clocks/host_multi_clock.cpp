@@ -144,7 +144,10 @@ class HostMultiClockModule : public WBModule_base {
     m_tempoOutValue = 12.0f;
     m_tempoCache = kResendTempo;  // no tempo equals it: the first one is reported
     m_beatsPerSample = 120.0 * m_beatUnit;
+    // The factor goes with the denominator: the manual modes scale by it
+    // even when the host never sends a transport record.
     m_denominator = 4;
+    m_denFactor = 1.0f;
     m_sampleClock = SampleClock();
 
     m_tempoPin = getPin(kTempoPin);

@@ -606,6 +606,7 @@ TEST_F(HostClock, TempoOutputWithTimeSignatureSupport) {
     float manualTempo;
     float expected;
     int beatSamples;  // of a Divide 1 clock
+    bool record = true;  // false: the host has no transport record
   };
   const Case cases[] = {
       {kHostTempo, 0, 4, 4, 12.0f, 12.0f, 24000},
@@ -613,11 +614,15 @@ TEST_F(HostClock, TempoOutputWithTimeSignatureSupport) {
       {kHostTempo, 2, 6, 8, 12.0f, 12.0f, 12000},  // ON:b keeps the host tempo
       {kManual, 2, 6, 8, 9.0f, 18.0f, 16000},      // manual 90 BPM in eighths
       {kManual, 0, 6, 8, 9.0f, 9.0f, 32000},
+      // No record: the denominator stays the 4 of open, so quarter notes.
+      {kManual, 1, 6, 8, 12.0f, 12.0f, 24000, false},
+      {kManualPlus, 2, 6, 8, 9.0f, 9.0f, 32000, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.mode << " " << c.support);
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.support << " " << c.record);
     fresh();
     Gen2Transport t;
+    t.available = c.record;
     t.numerator = c.numerator;
     t.denominator = c.denominator;
     dsp_->setTransport(t);
