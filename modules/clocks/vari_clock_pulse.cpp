@@ -94,6 +94,9 @@ class VariClockPulseModule : public WBModule_base {
         if (!m_activeOn) {
           m_countdown = m_blockSize;
           setProcessFunction(WB_PROCESS(VariClockPulseModule::processStatic));
+          // A host holding the last reported level must hear of the drop.
+          if (m_level != 0.0f)
+            report(now);
           m_level = 0.0f;
           m_endPending = false;
         } else {

@@ -227,6 +227,26 @@ TEST_F(VariClock, ActiveOffHoldsTheOutputLowAndSleeps) {
   EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 1100}, {3000, 6000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
 }
 
+TEST_F(VariClock, ActiveOffReportsTheDropOfAHighOutput) {
+  // A 3000-sample pulse from 1000; Active goes OFF while it is high, or
+  // after it ended. Only a drop is a change the host must hear of.
+  struct Case {
+    int offAt;
+    std::vector<uint32_t> reports;
+  };
+  for (const Case& c : {Case{1100, {1000, 1100}}, Case{5000, {1000, 4000}}}) {
+    SCOPED_TRACE(c.offAt);
+    fresh();
+    dsp_->setInt(kDivide, 4);
+    dsp_->open();
+    triggerAt(1000);
+    dsp_->run(c.offAt - 1000);
+    dsp_->setInt(kActive, 0);
+    dsp_->run(1000);
+    EXPECT_EQ(c.reports, reportClocks(*dsp_, kPulse));
+  }
+}
+
 TEST_F(VariClock, TwoObjectsAtDifferentRatesKeepTheirOwnRate) {
   // 120 BPM, Divide 4, 50 %: 2756.25 samples at 44.1 kHz, 3000 at 48 kHz,
   // whichever object opened last.
