@@ -164,7 +164,8 @@ class VariClockPulseModule : public WBModule_base {
     if (m_out)
       for (int i = 0; i < n; ++i)
         m_out[bufferOffset + i] = m_level;
-    m_countdown -= n;
+    // Held at the bottom, so a host that never lets it sleep is still asked.
+    m_countdown = countDown(m_countdown, n > 0 ? n : 0);
     if (m_countdown <= 0)
       callHost(WB_HOST_SLEEP);
   }

@@ -247,6 +247,23 @@ TEST_F(VariClock, ActiveOffReportsTheDropOfAHighOutput) {
   }
 }
 
+TEST_F(VariClock, InactiveCountdownHoldsAtTheBottomOfItsRange) {
+  // A host that ignores the sleep requests and calls the inactive routine on
+  // and on: past 2^31 samples it still asks to sleep after every call.
+  constexpr int kBlock = 8192;
+  dsp_->setBlockSize(kBlock);
+  dsp_->open();
+  dsp_->setInt(kActive, 0);
+  dsp_->run(1);
+  dsp_->keepCalls(false);
+  for (int64_t done = 0; done < (int64_t{1} << 31) + 2 * kBlock; done += kBlock)
+    dsp_->process(0, kBlock);
+  dsp_->keepCalls(true);
+  const size_t before = dsp_->sleepRequests().size();
+  dsp_->process(0, kBlock);
+  EXPECT_EQ(before + 1, dsp_->sleepRequests().size());
+}
+
 TEST_F(VariClock, TwoObjectsAtDifferentRatesKeepTheirOwnRate) {
   // 120 BPM, Divide 4, 50 %: 2756.25 samples at 44.1 kHz, 3000 at 48 kHz,
   // whichever object opened last.
