@@ -161,9 +161,7 @@ class VariClockPulseModule : public WBModule_base {
   }
 
   void processStatic(int bufferOffset, int n) {
-    if (m_out)
-      for (int i = 0; i < n; ++i)
-        m_out[bufferOffset + i] = m_level;
+    fill(m_out, bufferOffset, n, m_level);
     // Held at the bottom, so a host that never lets it sleep is still asked.
     m_countdown = countDown(m_countdown, n > 0 ? n : 0);
     if (m_countdown <= 0)
@@ -171,10 +169,7 @@ class VariClockPulseModule : public WBModule_base {
   }
 
  private:
-  void report(uint32_t clock) {
-    if (m_pulsePin)
-      m_pulsePin->transmitStatus(clock, PIN_STATUS_CHANGED);
-  }
+  void report(uint32_t clock) { reportChange(m_pulsePin, clock); }
 
   void trigger(uint32_t now) {
     m_countdown = m_blockSize;
