@@ -1,7 +1,7 @@
 // HostMultiClock: eight clock outputs that follow the host's song position
-// and tempo (or a manual tempo), plus play status and tempo outputs. Each
-// clock divides or multiplies the beat and gives one-sample pulses or a
-// wrapped count; every output change is reported at its exact sample.
+// and tempo (or a manual tempo), plus play status and tempo outputs. This is
+// the shell of pins and routines; the transport follower keeps the position
+// and each clock's divider writes its output.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -170,7 +170,7 @@ class HostMultiClockModule : public WBModule_base {
       if (prev <= 0.0f && x > 0.0f) {
         if (i - start >= 1)
           runInner(bufferOffset + start, i - start);
-        m_resetRequest = 1;
+        m_resetRequest = true;
         start = i;
       }
       prev = x;
@@ -265,13 +265,13 @@ class HostMultiClockModule : public WBModule_base {
   // streams, the routine finds the rises itself.
   void onResetInput(WBPin* pin) {
     if (pin->m_status == PIN_STATUS_STREAMING) {
-      m_splitFlag = 1;
+      m_resetStreams = true;
       return;
     }
-    m_splitFlag = 0;
+    m_resetStreams = false;
     const float value = pin->getValue();
     if (m_lastResetValue <= 0.0f && value > 0.0f)
-      m_resetRequest = 1;
+      m_resetRequest = true;
     m_lastResetValue = value;
   }
 
@@ -288,7 +288,7 @@ class HostMultiClockModule : public WBModule_base {
   void chooseRoutine() {
     if (m_active == 0)
       return;  // the sleep routine stays
-    if (m_syncMode >= static_cast<int>(SyncMode::ManualPlus) && m_splitFlag) {
+    if (m_syncMode >= static_cast<int>(SyncMode::ManualPlus) && m_resetStreams) {
       m_innerProcess = WB_PROCESS(HostMultiClockModule::processClocks);
       setProcessFunction(WB_PROCESS(HostMultiClockModule::processResetSplit));
     } else {
@@ -366,7 +366,7 @@ class HostMultiClockModule : public WBModule_base {
 
   void runManual(uint32_t c0, int bufferOffset) {
     if (m_resetRequest) {
-      m_resetRequest = 0;
+      m_resetRequest = false;
       restartCounts();
     }
     if (const WBTimeInfo* info = timeInfo()) {
@@ -415,8 +415,8 @@ class HostMultiClockModule : public WBModule_base {
   int m_tempoHold = 0;
   int m_playHold = 0;
   uint32_t m_sampleClock = 0;
-  int m_resetRequest = 0;
-  int m_splitFlag = 0;
+  bool m_resetRequest = false;  // the next manual-mode run restarts the count
+  bool m_resetStreams = false;  // the reset input streams: runs are cut at its rises
   float m_lastResetValue = 0.0f;
   WBProcessFunction m_innerProcess;
   WBPin* m_tempoPin = nullptr;
