@@ -1,7 +1,7 @@
 // HostMultiClock: eight clock outputs that follow the host's song position
-// and tempo (or a manual tempo), plus play status and tempo outputs. Each
-// clock divides or multiplies the beat and gives one-sample pulses or a
-// wrapped count; every output change is reported at its exact sample.
+// and tempo (or a manual tempo), plus play status and tempo outputs. This is
+// the shell of pins and routines; the transport follower keeps the position
+// and each clock's divider writes its output.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -9,8 +9,10 @@
 #include <limits>
 #include <string>
 
+#include "clock_divider.h"
 #include "clock_library.h"
 #include "clock_math.h"
+#include "transport_follower.h"
 #include "wb_library.h"
 
 namespace clocks {
@@ -32,19 +34,10 @@ enum : int {
 };
 enum : int { kDivideField, kSignalTypeField, kWrapField, kActiveField, kOutputField, kFieldsPerClock };
 
-enum : int { kHostTempo = 0, kHostPos = 1, kImmStart = 2, kManualPlus = 3, kManual = 4 };
 enum : int { kSignatureOff = 0, kSignatureA = 1, kSignatureB = 2 };
 enum : int { kPulse = 0, kNumber = 1 };
 enum : int { kActivityAlways = 0, kActivityPlay = 1 };
 
-// Rate of a clock that is not enabled: its count barely moves, so it is
-// seldom looked at.
-constexpr float kIdleRate = 0.001953125f;  // 2^-9
-// Added to the step so that sums rounded downward do not fall behind.
-constexpr double kStepBias = 5e-15;
-constexpr double kJitterThreshold = 0.015;
-constexpr int kJitterRuns = 4;
-constexpr double kPulseLateness = 0.05;  // of a period
 // The tempo cache's value that no tempo equals, forcing the next report.
 constexpr double kResendTempo = -1.0;
 
@@ -67,31 +60,14 @@ const char* clockPinName(int clock, int field) {
   return names[clock][field].c_str();
 }
 
-// The host's transport record as the run works on it.
-struct Transport {
-  double songPosition, tempo;
-  int32_t numerator, denominator, flags;
-};
-
 class HostMultiClockModule : public WBModule_base {
  public:
   using WBModule_base::WBModule_base;
 
   bool getPinProperties(int index, WBPinProperties* p) override {
-    if (index >= kFirstClockPin && index < kBarOffsetPin) {
-      const int k = (index - kFirstClockPin) / kFieldsPerClock;
-      const int field = (index - kFirstClockPin) % kFieldsPerClock;
-      ClockState& c = m_clocks[k];
-      const char* name = clockPinName(k, field);
-      switch (field) {
-        case kDivideField: return describePin(p, &c.divide, DR_IN, DT_ENUM, name, "1", kDivideList);
-        case kSignalTypeField: return describePin(p, &c.signalType, DR_IN, DT_ENUM, name, "0", "Pulse,Number");
-        case kWrapField:
-          return describePin(p, &c.numberWrap, DR_IN, DT_ENUM, name, "0", "OFF=0,2=2,4=4,8=8,16=16,32=32,64=64");
-        case kActiveField: return describePin(p, &c.active, DR_IN, DT_ENUM, name, "0", "OFF,ON");
-        default: return describePin(p, &c.output, DR_OUT, DT_FSAMPLE, name);
-      }
-    }
+    if (index >= kFirstClockPin && index < kBarOffsetPin)
+      return describeClockPin((index - kFirstClockPin) / kFieldsPerClock, (index - kFirstClockPin) % kFieldsPerClock,
+                              p);
     switch (index) {
       case kPlayStatusPin: return describePin(p, &m_playStatusOut, DR_OUT, DT_FSAMPLE, "Play Status");
       case kTempoPin: return describePin(p, &m_tempoOut, DR_OUT, DT_FSAMPLE, "Tempo/BPM");
@@ -123,28 +99,17 @@ class HostMultiClockModule : public WBModule_base {
         latency == -1 ? truncToInt(getSampleRate() * 30 * 0.001) : truncToInt(static_cast<double>(latency));
     m_tickWindow = static_cast<int>(std::min<int64_t>(int64_t{latencySamples} + m_blockSize, INT_MAX));
 
-    const float sampleRate = getSampleRate();
-    m_beatUnit = 1.0 / (60.0 * static_cast<double>(sampleRate));
-    m_halfSecond = truncToInt(sampleRate * 0.5);
-    for (ClockState& c : m_clocks)
-      c.holdCountdown = m_blockSize;
+    m_follower.open(getSampleRate());
+    for (ClockOutput& c : m_clocks)
+      c.divider.open(m_blockSize);
     m_tempoHold = m_blockSize;
     m_playHold = m_blockSize;
-
-    m_runState = 1;
-    m_hostPpq = -1000.0;
-    m_position = 0.0;
-    m_playValue = 0.0f;
-    m_locked = 0;
-    for (ClockState& c : m_clocks) {
-      c.heldValue = 0.0f;
-      c.lastIndex = -100;
-      c.pulseCountdown = 0;
-    }
     m_tempoOutValue = 12.0f;
     m_tempoCache = kResendTempo;  // no tempo equals it: the first one is reported
-    m_beatsPerSample = 120.0 * m_beatUnit;
+    // The factor goes with the denominator: the manual modes scale by it
+    // even when the host never sends a transport record.
     m_denominator = 4;
+    m_denFactor = 1.0f;
     m_sampleClock = SampleClock();
 
     m_tempoPin = getPin(kTempoPin);
@@ -161,29 +126,13 @@ class HostMultiClockModule : public WBModule_base {
     m_sampleClock = SampleClock();
     const int p = pin->m_index;
     if (p >= kFirstClockPin && p < kBarOffsetPin) {
-      ClockState& c = m_clocks[(p - kFirstClockPin) / kFieldsPerClock];
-      switch ((p - kFirstClockPin) % kFieldsPerClock) {
-        case kDivideField:
-          recomputeRate(c);
-          break;
-        case kActiveField:
-          c.enabled = c.active != 0 && c.connected ? 1 : 0;
-          recomputeRate(c);
-          break;
-        case kWrapField:
-          c.wrapMask = c.numberWrap - 1;
-          return;
-        case kSignalTypeField:
-          return;  // read by the clock routine itself
-        default:
-          break;
-      }
-      chooseRoutine();
+      if (onClockPinChange(m_clocks[(p - kFirstClockPin) / kFieldsPerClock], (p - kFirstClockPin) % kFieldsPerClock))
+        chooseRoutine();
       return;
     }
     switch (p) {
       case kActivityModePin:
-        return;
+        return;  // read by the clock routine itself
       case kBarOffsetPin:
         m_barOffsetBeats = static_cast<float>(m_barOffset * 4);
         return;
@@ -193,20 +142,11 @@ class HostMultiClockModule : public WBModule_base {
           m_denominator = 4;
         return;
       case kSyncModePin:
-        m_locked = 0;
+        m_follower.unlock();
         break;
       case kManualResetPin:
-        if (m_syncMode >= kImmStart) {
-          if (pin->m_status == PIN_STATUS_STREAMING) {
-            m_splitFlag = 1;
-          } else {
-            m_splitFlag = 0;
-            const float value = pin->getValue();
-            if (m_lastResetValue <= 0.0f && value > 0.0f)
-              m_resetRequest = 1;
-            m_lastResetValue = value;
-          }
-        }
+        if (m_syncMode >= static_cast<int>(SyncMode::ImmStart))
+          onResetInput(pin);
         break;
       case kActivePin:
         if (m_active == 0)
@@ -230,7 +170,7 @@ class HostMultiClockModule : public WBModule_base {
       if (prev <= 0.0f && x > 0.0f) {
         if (i - start >= 1)
           runInner(bufferOffset + start, i - start);
-        m_resetRequest = 1;
+        m_resetRequest = true;
         start = i;
       }
       prev = x;
@@ -243,31 +183,29 @@ class HostMultiClockModule : public WBModule_base {
   void processClocks(int bufferOffset, int n) {
     const uint32_t c0 = m_sampleClock;
     m_sampleClock += static_cast<uint32_t>(n);
-    if (m_runState == -1)
-      m_runState = 1;
+    m_follower.beginRun(c0);
     bool relocate = false;
-    // Looked at in every run, so the guard ends for good before the clock
-    // can wrap around to it.
-    if (m_guardActive && static_cast<int32_t>(m_guardClock - c0) < 0)
-      m_guardActive = false;
-
-    if (m_syncMode <= kImmStart) {
+    if (m_syncMode <= static_cast<int>(SyncMode::ImmStart)) {
       if (!followHost(c0, n, &relocate))
         return;
     } else {
       runManual(c0, bufferOffset);
     }
 
-    // Advance. Position sums and products from here to the outputs round
-    // toward minus infinity.
+    // Position sums and products from here to the outputs round toward
+    // minus infinity.
     const ScopedRoundToNearest nearest;
-    const int adv = m_activityMode == kActivityPlay && m_playValue == 0.0f ? 0 : n;
-    const double p0 = m_position;
-    m_position = addDown(m_position, mulDown(m_beatsPerSample, adv));
-    const double step = adv == n ? m_beatsPerSample : 0.0;
-
-    for (ClockState& c : m_clocks)
-      runClock(c, bufferOffset, n, c0, p0, step, relocate);
+    const bool hold = m_activityMode == kActivityPlay && m_follower.playValue() == 0.0f;
+    const TransportFollower::Advance a = m_follower.advance(n, hold);
+    const ClockRun run{n,       c0, a.p0, a.step, m_follower.position(), relocate, m_follower.forcedStart(),
+                       m_tickWindow, m_blockSize};
+    for (ClockOutput& c : m_clocks) {
+      const ClockDivider::Signal signal = c.signalType == kNumber ? ClockDivider::Signal::Number
+                                                                  : ClockDivider::Signal::Pulse;
+      WBPin* pin = c.pin;
+      c.divider.run(run, signal, c.output ? c.output + bufferOffset : nullptr,
+                    [pin](uint32_t clock) { reportChange(pin, clock); });
+    }
 
     if (m_tempoHold >= 0) {
       m_tempoHold -= n;
@@ -275,26 +213,67 @@ class HostMultiClockModule : public WBModule_base {
     }
     if (m_playHold >= 0) {
       m_playHold -= n;
-      fill(m_playStatusOut, bufferOffset, n, m_playValue);
+      fill(m_playStatusOut, bufferOffset, n, m_follower.playValue());
     }
   }
 
  private:
-  struct ClockState {
+  // A clock's pins and its divider.
+  struct ClockOutput {
     int16_t divide = 0, signalType = 0, numberWrap = 0, active = 0;
     float* output = nullptr;
     WBPin* pin = nullptr;
     bool connected = false;
-    int enabled = 0;
-    float rate = 0.0f;
-    int wrapMask = 0;
-    int lastIndex = 0;
-    int pulseCountdown = 0;
-    int holdCountdown = 0;
-    float heldValue = 0.0f;
+    ClockDivider divider;
   };
 
   static int outputPinOf(int clock) { return kFirstClockPin + clock * kFieldsPerClock + kOutputField; }
+
+  bool describeClockPin(int k, int field, WBPinProperties* p) {
+    ClockOutput& c = m_clocks[k];
+    const char* name = clockPinName(k, field);
+    switch (field) {
+      case kDivideField: return describePin(p, &c.divide, DR_IN, DT_ENUM, name, "1", kDivideList);
+      case kSignalTypeField: return describePin(p, &c.signalType, DR_IN, DT_ENUM, name, "0", "Pulse,Number");
+      case kWrapField:
+        return describePin(p, &c.numberWrap, DR_IN, DT_ENUM, name, "0", "OFF=0,2=2,4=4,8=8,16=16,32=32,64=64");
+      case kActiveField: return describePin(p, &c.active, DR_IN, DT_ENUM, name, "0", "OFF,ON");
+      default: return describePin(p, &c.output, DR_OUT, DT_FSAMPLE, name);
+    }
+  }
+
+  // True when the change may call for another routine.
+  bool onClockPinChange(ClockOutput& c, int field) {
+    switch (field) {
+      case kDivideField:
+        c.divider.setDivide(c.divider.enabled(), c.divide, m_blockSize);
+        return true;
+      case kActiveField:
+        c.divider.setDivide(c.active != 0 && c.connected, c.divide, m_blockSize);
+        return true;
+      case kWrapField:
+        c.divider.setWrap(c.numberWrap);
+        return false;
+      case kSignalTypeField:
+        return false;  // read by the clock routine itself
+      default:
+        return true;
+    }
+  }
+
+  // A single change of the reset input: a rise asks for a restart. While it
+  // streams, the routine finds the rises itself.
+  void onResetInput(WBPin* pin) {
+    if (pin->m_status == PIN_STATUS_STREAMING) {
+      m_resetStreams = true;
+      return;
+    }
+    m_resetStreams = false;
+    const float value = pin->getValue();
+    if (m_lastResetValue <= 0.0f && value > 0.0f)
+      m_resetRequest = true;
+    m_lastResetValue = value;
+  }
 
   // Output pins and their wire states, asked once.
   void takeClockPins(int from, int to) {
@@ -306,31 +285,10 @@ class HostMultiClockModule : public WBModule_base {
 
   static bool isConnected(WBPin* pin) { return pin && pin->isConnected(); }
 
-  static void report(WBPin* pin, uint32_t clock) {
-    if (pin)
-      pin->transmitStatus(clock, PIN_STATUS_CHANGED);
-  }
-
-  static void fill(float* buffer, int offset, int n, float value) {
-    if (buffer)
-      for (int i = 0; i < n; ++i)
-        buffer[offset + i] = value;
-  }
-
-  void recomputeRate(ClockState& c) {
-    if (!c.enabled) {
-      c.rate = kIdleRate;
-      return;
-    }
-    c.rate = periodsPerBeat<float>(c.divide);
-    c.lastIndex = INT_MAX;
-    c.pulseCountdown = countUp(m_blockSize, 1);
-  }
-
   void chooseRoutine() {
     if (m_active == 0)
       return;  // the sleep routine stays
-    if (m_syncMode >= kManualPlus && m_splitFlag) {
+    if (m_syncMode >= static_cast<int>(SyncMode::ManualPlus) && m_resetStreams) {
       m_innerProcess = WB_PROCESS(HostMultiClockModule::processClocks);
       setProcessFunction(WB_PROCESS(HostMultiClockModule::processResetSplit));
     } else {
@@ -345,15 +303,9 @@ class HostMultiClockModule : public WBModule_base {
 
   bool signatureSupport() const { return m_timeSignature != kSignatureOff; }
 
-  // The own position of a song position: with time-signature support in
-  // beats of the denominator's note value and the offset in bars; without
-  // in quarter notes and the offset in units of four.
-  double ownPosition(double songPosition, const Transport& t) const {
-    if (signatureSupport()) {
-      const float barShift = t.numerator * m_barOffsetBeats / t.denominator;
-      return (barShift + songPosition) * m_denFactor;
-    }
-    return songPosition + m_barOffsetBeats;
+  const WBTimeInfo* timeInfo() {
+    return reinterpret_cast<const WBTimeInfo*>(
+        callHost(WB_HOST_GET_TIME_INFO, 0, WB_TIME_WANT_POSITION | WB_TIME_WANT_TEMPO | WB_TIME_WANT_SIGNATURE));
   }
 
   void takeDenominator(int32_t denominator) {
@@ -367,144 +319,60 @@ class HostMultiClockModule : public WBModule_base {
     if (!m_playStatusConnected)
       return;
     m_playHold = m_blockSize;
-    report(m_playStatusPin, c0);
+    reportChange(m_playStatusPin, c0);
   }
 
+  // The count restarts at 0 (a reset, or Manual+ at the host's start).
   void restartCounts() {
-    m_position = 0.0;
-    for (ClockState& c : m_clocks) {
-      c.lastIndex = INT_MAX;
-      c.pulseCountdown = 0;
-    }
+    m_follower.restart();
+    for (ClockOutput& c : m_clocks)
+      c.divider.restart();
   }
 
   // The host modes; false when the host has no transport record.
   bool followHost(uint32_t c0, int n, bool* relocate) {
-    const auto* info = reinterpret_cast<const WBTimeInfo*>(
-        callHost(WB_HOST_GET_TIME_INFO, 0, WB_TIME_WANT_POSITION | WB_TIME_WANT_TEMPO | WB_TIME_WANT_SIGNATURE));
+    const WBTimeInfo* info = timeInfo();
     if (!info)
       return false;
-    Transport t{info->songPosition, info->tempo, info->numerator, info->denominator, info->flags};
-    m_hostPpq = t.songPosition;
-    if (!isTempo(t.tempo))
-      t.tempo = 120.0;
-    if (t.numerator == 0)
-      t.numerator = 4;
-    if (t.denominator == 0)
-      t.denominator = 4;
-    takeDenominator(t.denominator);
-
-    double thr;
-    if (signatureSupport()) {
-      m_beatsPerSample = m_beatUnit * t.tempo * m_denFactor;
-      thr = kJitterThreshold * m_denFactor;
-    } else {
-      m_beatsPerSample = m_beatUnit * t.tempo;
-      thr = kJitterThreshold;
+    const double tempo = isTempo(info->tempo) ? info->tempo : 120.0;
+    const int32_t numerator = info->numerator == 0 ? 4 : info->numerator;
+    takeDenominator(info->denominator == 0 ? 4 : info->denominator);
+    const BeatGrid grid{signatureSupport(), m_barOffsetBeats, m_denFactor, numerator, m_denominator};
+    const TransportFollower::Outcome o = m_follower.followHost(
+        {c0, n, info->songPosition, tempo, (info->flags & WB_TIME_PLAYING) != 0, SyncMode(int{m_syncMode}), grid});
+    for (ClockOutput& c : m_clocks) {
+      if (o.started)
+        c.divider.restartPulseWindow(n);
+      if (o.recount)
+        c.divider.recount(ClockDivider::kBeforeAll);
     }
-    double ppq = ownPosition(t.songPosition, t);
-
-    const float playValue = (t.flags & WB_TIME_PLAYING) ? 1.0f : 0.0f;
-    if (playValue != m_playValue) {
-      m_playValue = playValue;
-      if (playValue == 1.0f) {
-        for (ClockState& c : m_clocks)
-          c.pulseCountdown = countUp(n, 1);
-        m_jitterCount = 0;
-        m_locked = 0;
-        m_guardClock = c0 + static_cast<uint32_t>(m_halfSecond);
-        m_guardActive = true;
-        if (m_syncMode == kImmStart) {
-          m_startBeat = roundEvenToInt(m_hostPpq);
-          m_runState = -1;
-          ppq = ownPosition(m_startBeat, t);
-          m_position = ppq;
-          for (ClockState& c : m_clocks)
-            c.lastIndex = -100;
-        } else {
-          m_startBeat = floorToInt(m_hostPpq);
-          m_runState = 0;
-          // Below 0 only where the floor was held at the bottom of int.
-          const double pastBeat = m_hostPpq - m_startBeat;
-          if (pastBeat >= 0.0 && pastBeat < 1e-12) {
-            // Starting on a beat: wait as if half a sample before it, so the
-            // beat itself counts as the boundary.
-            ppq = ownPosition(m_startBeat, t);
-            m_hostPpq = m_startBeat - 0.5 * m_beatsPerSample;
-            m_startBeat -= 1;
-          }
-        }
-      }
+    if (o.playChanged)
       reportPlayChange(c0);
-    }
+    if (o.resendTempo)
+      m_tempoCache = kResendTempo;
+    *relocate = o.relocate;
 
-    if (m_runState == 0) {
-      const int f0 = floorToInt(m_hostPpq);
-      const int f1 = floorToInt(m_hostPpq + m_beatsPerSample * n);
-      if (m_startBeat > f0)
-        m_startBeat = f0;
-      if (m_startBeat < f1) {
-        m_runState = 1;
-        m_position = ppq;
-        for (ClockState& c : m_clocks)
-          c.lastIndex = -100;
-      } else {
-        m_beatsPerSample = 0.0;  // nothing moves until the start beat
-      }
-    }
-
-    if (m_runState != 0 && m_locked == 0) {
-      m_beatsPerSample += kStepBias;
-      if (m_playValue == 1.0f) {
-        const double d = m_position - ppq;
-        bool follow = false;
-        if (d <= 0.0) {
-          m_jitterCount = 0;
-          follow = true;
-        } else if (m_guardActive) {
-          follow = true;
-        } else if (d > thr) {
-          if (m_syncMode == kHostPos) {
-            *relocate = true;
-            follow = true;
-          } else {
-            m_locked = -1;
-            m_tempoCache = kResendTempo;
-          }
-        } else if (++m_jitterCount > kJitterRuns) {
-          m_jitterCount = 0;
-          follow = true;
-        }
-        if (follow)
-          m_position = ppq;
-      }
-    }
-
-    if (m_tempoConnected && t.tempo != m_tempoCache) {
-      m_tempoCache = t.tempo;
-      double out = t.tempo * 0.1;
+    if (m_tempoConnected && tempo != m_tempoCache) {
+      m_tempoCache = tempo;
+      double out = tempo * 0.1;
       if (m_timeSignature == kSignatureA)
         out *= m_denFactor;
       m_tempoOutValue = static_cast<float>(out);
       m_tempoHold = m_blockSize;
-      report(m_tempoPin, c0);
+      reportChange(m_tempoPin, c0);
     }
     return true;
   }
 
   void runManual(uint32_t c0, int bufferOffset) {
     if (m_resetRequest) {
-      m_resetRequest = 0;
+      m_resetRequest = false;
       restartCounts();
     }
-    const auto* info = reinterpret_cast<const WBTimeInfo*>(
-        callHost(WB_HOST_GET_TIME_INFO, 0, WB_TIME_WANT_POSITION | WB_TIME_WANT_TEMPO | WB_TIME_WANT_SIGNATURE));
-    if (info) {
+    if (const WBTimeInfo* info = timeInfo()) {
       takeDenominator(info->denominator == 0 ? 4 : info->denominator);
-      const float playValue = (info->flags & WB_TIME_PLAYING) ? 1.0f : 0.0f;
-      if (playValue != m_playValue) {
-        m_playValue = playValue;
-        if (playValue == 1.0f && m_syncMode == kManualPlus)
+      if (m_follower.takePlayValue((info->flags & WB_TIME_PLAYING) ? 1.0f : 0.0f)) {
+        if (m_follower.playValue() == 1.0f && m_syncMode == static_cast<int>(SyncMode::ManualPlus))
           restartCounts();
         reportPlayChange(c0);
       }
@@ -514,81 +382,19 @@ class HostMultiClockModule : public WBModule_base {
       bpm = 0.0;  // the count holds
     // Here ON:b scales the tempo output too.
     const double factor = signatureSupport() ? m_denFactor : 1.0;
-    m_beatsPerSample = m_beatUnit * bpm * factor + kStepBias;
+    m_follower.setManualTempo(bpm, factor);
     if (bpm != m_tempoCache) {
       m_tempoCache = bpm;
       m_tempoOutValue = static_cast<float>(bpm * 0.1 * factor);
       if (m_tempoConnected) {
         m_tempoHold = m_blockSize;
-        report(m_tempoPin, c0);
+        reportChange(m_tempoPin, c0);
       }
     }
-  }
-
-  void runClock(ClockState& c, int bufferOffset, int n, uint32_t c0, double p0, double step, bool relocate) {
-    float* out = c.output ? c.output + bufferOffset : nullptr;
-    c.pulseCountdown = countDown(c.pulseCountdown, n);
-    const int idxEnd = floorToInt(mulDown(m_position, c.rate));
-    if (idxEnd == c.lastIndex && !relocate) {
-      // Unchanged: written while the hold lasts, then left to the host.
-      if (c.holdCountdown >= 0) {
-        c.holdCountdown -= n;
-        fill(out, 0, n, c.heldValue);
-      }
-      return;
-    }
-    if (!c.enabled)
-      return;
-    c.holdCountdown = m_blockSize;
-    double p = p0;
-    uint32_t clock = c0;
-    if (c.signalType == kNumber) {
-      for (int i = 0; i < n; ++i, ++clock) {
-        const int idx = floorToInt(mulDown(p, c.rate));
-        if (idx != c.lastIndex) {
-          c.lastIndex = idx;
-          if (idx >= 0) {
-            c.heldValue = floatDown(mulDown(idx & c.wrapMask, 0.1));
-            report(c.pin, clock);
-          }
-        }
-        if (out)
-          out[i] = c.heldValue;
-        p = addDown(p, step);
-      }
-      return;
-    }
-    const int idx0 = floorToInt(mulDown(p0, c.rate));
-    if (relocate && c.lastIndex == idx0) {
-      if (c.pulseCountdown <= 0)
-        c.lastIndex = -1;  // the period fires again
-    } else if (c.lastIndex > idx0 && c.pulseCountdown > 0) {
-      c.lastIndex = idx0;  // moved back within the tick window: already fired
-    }
-    float v = c.heldValue;
-    for (int i = 0; i < n; ++i, ++clock) {
-      const double x = mulDown(p, c.rate);
-      const int idx = floorToInt(x);
-      float sample = v;
-      if (idx != c.lastIndex) {
-        c.lastIndex = idx;
-        if (m_runState == -1 || subDown(x, std::floor(x)) <= kPulseLateness) {
-          c.pulseCountdown = m_tickWindow;
-          report(c.pin, clock);
-          report(c.pin, clock + 1);
-          sample = 1.0f;
-          v = 0.0f;
-        }
-      }
-      if (out)
-        out[i] = sample;
-      p = addDown(p, step);
-    }
-    c.heldValue = v;
   }
 
   // Pin variables the host writes.
-  std::array<ClockState, kClocks> m_clocks{};
+  std::array<ClockOutput, kClocks> m_clocks{};
   float* m_playStatusOut = nullptr;
   float* m_tempoOut = nullptr;
   int16_t m_barOffset = 0;
@@ -599,29 +405,18 @@ class HostMultiClockModule : public WBModule_base {
   int16_t m_timeSignature = 0;
   int16_t m_activityMode = 0;
 
+  TransportFollower m_follower;
   float m_barOffsetBeats = 0.0f;
   float m_denFactor = 0.0f;
   int m_denominator = 0;
   float m_tempoOutValue = 0.0f;
   double m_tempoCache = 0.0;
-  float m_playValue = 0.0f;
-  double m_position = 0.0;
-  double m_beatsPerSample = 0.0;
-  double m_hostPpq = 0.0;
-  int m_startBeat = 0;
-  int m_runState = 0;
-  int m_locked = 0;
-  int m_jitterCount = 0;
-  uint32_t m_guardClock = 0;
-  bool m_guardActive = false;  // m_guardClock lies ahead
-  double m_beatUnit = 0.0;     // beats per sample at 1 BPM
-  int m_halfSecond = 0;
   int m_tickWindow = 0;
   int m_tempoHold = 0;
   int m_playHold = 0;
   uint32_t m_sampleClock = 0;
-  int m_resetRequest = 0;
-  int m_splitFlag = 0;
+  bool m_resetRequest = false;  // the next manual-mode run restarts the count
+  bool m_resetStreams = false;  // the reset input streams: runs are cut at its rises
   float m_lastResetValue = 0.0f;
   WBProcessFunction m_innerProcess;
   WBPin* m_tempoPin = nullptr;

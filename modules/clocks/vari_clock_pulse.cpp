@@ -61,7 +61,7 @@ class VariClockPulseModule : public WBModule_base {
     setProcessFunction(WB_PROCESS(VariClockPulseModule::processPulse));
     m_widthPin = getPin(kWidthPin);
     m_tempoInPin = getPin(kTempoPin);
-    m_retrigger = 0;
+    m_lowFirst = false;
   }
 
   void onPinStatusChange(WBPin* pin) override {
@@ -79,7 +79,7 @@ class VariClockPulseModule : public WBModule_base {
           m_cutPending = true;
           m_transportCutClock = now;
           report(now);
-          m_retrigger = 0;
+          m_lowFirst = false;
         }
         return;
       case kDividePin:
@@ -94,6 +94,9 @@ class VariClockPulseModule : public WBModule_base {
         if (!m_activeOn) {
           m_countdown = m_blockSize;
           setProcessFunction(WB_PROCESS(VariClockPulseModule::processStatic));
+          // A host holding the last reported level must hear of the drop.
+          if (m_level != 0.0f)
+            report(now);
           m_level = 0.0f;
           m_endPending = false;
         } else {
@@ -116,8 +119,8 @@ class VariClockPulseModule : public WBModule_base {
       // An end that already passed (while the static routine ran) ends now.
       const int highSamples = endIn > 0 ? endIn : 0;
       const uint32_t endAt = now + static_cast<uint32_t>(highSamples);
-      const bool lowFirst = m_retrigger != 0;
-      m_retrigger = 0;
+      const bool lowFirst = m_lowFirst;
+      m_lowFirst = false;
       // Reports in sample order: the low first sample's rise at now + 1
       // comes before an end after it.
       if (lowFirst && highSamples >= 1)
@@ -141,9 +144,9 @@ class VariClockPulseModule : public WBModule_base {
         callHost(WB_HOST_SLEEP);
       return;
     }
-    const bool lowFirst = m_retrigger != 0;
+    const bool lowFirst = m_lowFirst;
     if (lowFirst) {
-      m_retrigger = 0;
+      m_lowFirst = false;
       report(now + 1);
     }
     if (out) {
@@ -158,30 +161,26 @@ class VariClockPulseModule : public WBModule_base {
   }
 
   void processStatic(int bufferOffset, int n) {
-    if (m_out)
-      for (int i = 0; i < n; ++i)
-        m_out[bufferOffset + i] = m_level;
-    m_countdown -= n;
+    fill(m_out, bufferOffset, n, m_level);
+    // Held at the bottom, so a host that never lets it sleep is still asked.
+    m_countdown = countDown(m_countdown, n > 0 ? n : 0);
     if (m_countdown <= 0)
       callHost(WB_HOST_SLEEP);
   }
 
  private:
-  void report(uint32_t clock) {
-    if (m_pulsePin)
-      m_pulsePin->transmitStatus(clock, PIN_STATUS_CHANGED);
-  }
+  void report(uint32_t clock) { reportChange(m_pulsePin, clock); }
 
   void trigger(uint32_t now) {
     m_countdown = m_blockSize;
     // A pulse already high, or one the transport cut at this very sample,
     // starts again with one low sample so the new edge shows.
     if (m_level != 0.0f) {
-      m_retrigger = -1;
+      m_lowFirst = true;
       m_countdown += 1;
     }
     if (m_cutPending && now == m_transportCutClock) {
-      m_retrigger = -1;
+      m_lowFirst = true;
       m_countdown += 1;
     }
     m_level = 1.0f;
@@ -211,7 +210,7 @@ class VariClockPulseModule : public WBModule_base {
   bool m_cutPending = false;
   bool m_activeOn = true;  // as reported; the pulse routine runs until then
   float m_sampleRate = 44100.0f;
-  int m_retrigger = 0;
+  bool m_lowFirst = false;  // the next run starts with one low sample (a retrigger)
   int m_countdown = 0;
   int m_blockSize = 0;
   WBPin* m_pulsePin = nullptr;

@@ -137,16 +137,18 @@ def run_clocks(rate, divides, runs, transport, block=64):
         if run_state != 0 and locked == 0:
             bps += 5e-15
             if play_value == 1.0:
+                # The four cases; a difference that is not a number (the
+                # host's position is NaN) meets none of them: kept.
                 d = position - ppq
                 follow = False
                 if d <= 0.0:
                     jitter = 0
                     follow = True
-                elif guard - c0 >= 0:
+                elif d > 0.0 and guard - c0 >= 0:
                     follow = True
                 elif d > 0.015:
                     locked = -1
-                else:
+                elif 0.0 < d <= 0.015:
                     jitter += 1
                     if jitter > 4:
                         jitter = 0
@@ -220,6 +222,14 @@ def main():
         jump = [(at, at / 24000.0 - 0.02)]
         print(f'48 kHz, Host Tempo from 0, back 0.02 beats at {at}, runs {at} + 50000:')
         print('  divide 1:', run_clocks(48000.0, [1], [at, 50000], playing_from(0.0, 48000.0, jumps=jump))[0])
+
+    # Blocks of 8192 at 48 kHz; the host's position is NaN for the one
+    # block at 57344, then right again.
+    jumps = [(57344, math.nan), (65536, 65536 / 24000.0)]
+    print('48 kHz, block 8192, Host Tempo from 0, NaN position at 57344, 240000 samples:')
+    for d, pulses in zip([1, 4], run_clocks(48000.0, [1, 4], [240000], playing_from(0.0, 48000.0, jumps=jumps),
+                                             block=8192)):
+        print(f'  divide {d}: {len(pulses)} pulses: {pulses}')
 
 
 if __name__ == '__main__':

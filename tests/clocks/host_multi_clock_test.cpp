@@ -367,6 +367,29 @@ TEST_F(HostClock, SmallLeadIsKeptForFourRunsThenCorrected) {
     EXPECT_EQ(numberBits(count), bitsOf(out[at])) << at;
 }
 
+TEST_F(HostClock, ANaNSongPositionKeepsTheOwnPosition) {
+  // Blocks of 8192: the host's position is NaN for the one block at 57344.
+  // The own position runs on through it, so every beat and sixteenth pulses.
+  dsp_->setBlockSize(8192);
+  dsp_->setTransport(playingAt(0.0));
+  useClock(1, 1);
+  useClock(2, 4);
+  dsp_->open();
+  dsp_->run(57344);
+  dsp_->setTransport(playingAt(std::numeric_limits<double>::quiet_NaN()));
+  dsp_->run(8192);
+  dsp_->setTransport(playingAt(65536.0 / 24000.0));
+  dsp_->run(240000 - 65536);
+  std::vector<int> beats, sixteenths;
+  for (int at = 0; at < 240000; at += 6000) {
+    sixteenths.push_back(at);
+    if (at % 24000 == 0)
+      beats.push_back(at);
+  }
+  EXPECT_EQ(beats, pulses(1));
+  EXPECT_EQ(sixteenths, pulses(2));
+}
+
 TEST_F(HostClock, PulsePositionsAt44100) {
   // 22050 samples a beat: Divide 4 boundaries fall on half samples, so its
   // pulses come at the next whole sample; the others fall on whole samples.
@@ -583,6 +606,7 @@ TEST_F(HostClock, TempoOutputWithTimeSignatureSupport) {
     float manualTempo;
     float expected;
     int beatSamples;  // of a Divide 1 clock
+    bool record = true;  // false: the host has no transport record
   };
   const Case cases[] = {
       {kHostTempo, 0, 4, 4, 12.0f, 12.0f, 24000},
@@ -590,11 +614,15 @@ TEST_F(HostClock, TempoOutputWithTimeSignatureSupport) {
       {kHostTempo, 2, 6, 8, 12.0f, 12.0f, 12000},  // ON:b keeps the host tempo
       {kManual, 2, 6, 8, 9.0f, 18.0f, 16000},      // manual 90 BPM in eighths
       {kManual, 0, 6, 8, 9.0f, 9.0f, 32000},
+      // No record: the denominator stays the 4 of open, so quarter notes.
+      {kManual, 1, 6, 8, 12.0f, 12.0f, 24000, false},
+      {kManualPlus, 2, 6, 8, 9.0f, 9.0f, 32000, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.mode << " " << c.support);
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.support << " " << c.record);
     fresh();
     Gen2Transport t;
+    t.available = c.record;
     t.numerator = c.numerator;
     t.denominator = c.denominator;
     dsp_->setTransport(t);

@@ -227,6 +227,43 @@ TEST_F(VariClock, ActiveOffHoldsTheOutputLowAndSleeps) {
   EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 1100}, {3000, 6000}}), runsOf(dsp_->recorded(kPulse), 1.0f));
 }
 
+TEST_F(VariClock, ActiveOffReportsTheDropOfAHighOutput) {
+  // A 3000-sample pulse from 1000; Active goes OFF while it is high, or
+  // after it ended. Only a drop is a change the host must hear of.
+  struct Case {
+    int offAt;
+    std::vector<uint32_t> reports;
+  };
+  for (const Case& c : {Case{1100, {1000, 1100}}, Case{5000, {1000, 4000}}}) {
+    SCOPED_TRACE(c.offAt);
+    fresh();
+    dsp_->setInt(kDivide, 4);
+    dsp_->open();
+    triggerAt(1000);
+    dsp_->run(c.offAt - 1000);
+    dsp_->setInt(kActive, 0);
+    dsp_->run(1000);
+    EXPECT_EQ(c.reports, reportClocks(*dsp_, kPulse));
+  }
+}
+
+TEST_F(VariClock, InactiveCountdownHoldsAtTheBottomOfItsRange) {
+  // A host that ignores the sleep requests and calls the inactive routine on
+  // and on: past 2^31 samples it still asks to sleep after every call.
+  constexpr int kBlock = 8192;
+  dsp_->setBlockSize(kBlock);
+  dsp_->open();
+  dsp_->setInt(kActive, 0);
+  dsp_->run(1);
+  dsp_->keepCalls(false);
+  for (int64_t done = 0; done < (int64_t{1} << 31) + 2 * kBlock; done += kBlock)
+    dsp_->process(0, kBlock);
+  dsp_->keepCalls(true);
+  const size_t before = dsp_->sleepRequests().size();
+  dsp_->process(0, kBlock);
+  EXPECT_EQ(before + 1, dsp_->sleepRequests().size());
+}
+
 TEST_F(VariClock, TwoObjectsAtDifferentRatesKeepTheirOwnRate) {
   // 120 BPM, Divide 4, 50 %: 2756.25 samples at 44.1 kHz, 3000 at 48 kHz,
   // whichever object opened last.
