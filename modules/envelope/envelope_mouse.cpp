@@ -303,16 +303,13 @@ void MultiStageEnvelopeGui::deleteStage(int j) {
     m_shapes[k] = m_shapes[k + 1];
   }
   m_activeStages = count - 1;
-  // A sustain or repeat stage that was deleted is OFF; later ones move down.
-  // Repeat from Start stays.
+  // Later sustain and repeat stages move down with their stages. One at the
+  // deleted stage stays: it names the start of a stage, and that box stays
+  // where it was.
   const int sustain = m_sustainStage, repeat = m_repeatStage;
-  if (sustain == j)
-    setSustain(-1);
-  else if (sustain > j)
+  if (sustain > j)
     setSustain(sustain - 1 == 0 ? -1 : sustain - 1);
-  if (repeat == j && repeat >= 1)
-    setRepeat(-1);
-  else if (repeat > j)
+  if (repeat > j)
     setRepeat(repeat - 1);
   fitSustainAndRepeat(m_activeStages);
   writeStageCount();

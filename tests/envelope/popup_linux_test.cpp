@@ -226,10 +226,11 @@ TEST_P(Popup, Commands) {
          EXPECT_EQ(5, e.word(kActiveStages));
          EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0.5f, 0.75f, 1.0f}), std::vector<float>(s.levels, s.levels + 5));
        }},
-      {"Delete Stage: the sustain stage goes OFF", 2000,
+      {"Delete Stage: the sustain stage stays", 2000,
        [](EditorRig& e, auto& s) {
          EXPECT_EQ(3, s.activeStages);
-         EXPECT_EQ(-1, e.word(kSustain));
+         EXPECT_EQ(2, e.word(kSustain));
+         EXPECT_EQ(2, s.sustainStage);
          EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 1.0f}), std::vector<float>(s.levels, s.levels + 3));
        }},
   };
