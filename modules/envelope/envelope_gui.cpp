@@ -323,6 +323,18 @@ void MultiStageEnvelopeGui::setRepeatFrom(int stage, bool fromMenu) {
   markEdited();
 }
 
+void MultiStageEnvelopeGui::fitStageNumbers(ShapeStore& s) {
+  int sustain = s.sustainStage, repeat = s.repeatStage;
+  if (sustain < 1)
+    sustain = -1;
+  else if (sustain >= s.activeStages)
+    sustain = s.activeStages - 1 == 0 ? -1 : s.activeStages - 1;
+  if (repeat < -1 || static_cast<unsigned>(repeat) >= static_cast<unsigned>(sustain) || repeat >= s.activeStages)
+    repeat = -1;
+  s.sustainStage = sustain;
+  s.repeatStage = repeat;
+}
+
 void MultiStageEnvelopeGui::fitSustainAndRepeat(int count) {
   if (m_sustainStage != -1 && m_sustainStage >= count)
     setSustain(count - 1 == 0 ? -1 : count - 1);
@@ -467,6 +479,10 @@ void MultiStageEnvelopeGui::loadShapeStore() {
   ShapeStore s;
   if (!decodeShapeStoreText(text.c_str(), &s))
     return;  // cut short: not a text the editor wrote; what it shows stays
+  // A text the editor did not write may name stages it does not hold. The
+  // pin handlers' corrections apply, or the DSP object would refuse this
+  // text and every one written after it.
+  fitStageNumbers(s);
   m_startLevel = s.startLevel;
   std::copy(std::begin(s.levels), std::end(s.levels), m_levels);
   std::copy(std::begin(s.times), std::end(s.times), m_times);

@@ -160,6 +160,8 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   // Sustain and repeat stages inside `count` active stages, the repeat stage
   // before the hold point; OFF where they cannot be.
   void fitSustainAndRepeat(int count);
+  // The same for a text's stage numbers, with those below their lists OFF.
+  static void fitStageNumbers(ShapeStore& s);
   // A level inside the level limits (a NaN takes the minimum).
   float clampLevel(float level) const;
   // A colour channel or a plain setting from its pin's value; false for
@@ -203,8 +205,9 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   void fillInactiveStages();
   void computeTimesAndRange();
   void buildScene(PaintScene& scene, int width, int height, bool gdi);
-  // m_cumTimes[stage], 0 before the first stage.
-  float cumTime(int stage) const;
+  // m_cumTimes[stage], 0 before the first stage. Wide: a stage number from
+  // a pin may be any int.
+  float cumTime(int64_t stage) const;
 
   // Stage data, laid out as the stage text.
   float m_startLevel = 0.0f;

@@ -5,6 +5,7 @@
 // markEdited and a redraw request, so the next paint shows it and writes the
 // stage text.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,13 @@ constexpr int kMaxContextDepth = 64;
 enum : int { kIdShape = 100, kIdSustain = 200, kIdRepeat = 300, kIdActive = 400, kIdBoxSize = 500, kIdZoom = 600,
              kIdAdjust = 700, kIdInsert = 1000, kIdDelete = 2000 };
 constexpr double kAdjustFactors[] = {0.1, 0.25, 0.5, 0.75, 0.9, 1.1, 1.25, 1.5, 2.0, 10.0};
+
+// The id of a list's item at `offset`; -1, no item, where a value from a pin
+// takes it beyond int.
+int itemId(int first, int64_t offset) {
+  const int64_t id = first + offset;
+  return id < INT32_MIN || id > INT32_MAX ? -1 : static_cast<int>(id);
+}
 
 // Stored levels move on a grid of 1e-5.
 double roundTo5Decimals(double v) { return static_cast<double>(roundHalfEven(v * 100000.0L)) * 1e-5; }
@@ -278,10 +286,11 @@ void MultiStageEnvelopeGui::insertStage(int j) {
   m_activeStages = count + 1;
   // The new stage joins the clicked stage's phase: a hold or repeat point at
   // the clicked stage stays before it, later ones move with their stages.
+  // (A stage number beyond the slots is brought inside the count below.)
   if (m_sustainStage > j)
-    setSustain(m_sustainStage + 1);
+    setSustain(std::min(m_sustainStage, kSlotCount) + 1);
   if (m_repeatStage > j)
-    setRepeat(m_repeatStage + 1);
+    setRepeat(std::min(m_repeatStage, kSlotCount) + 1);
   fitSustainAndRepeat(m_activeStages);
   writeStageCount();
   m_selectedBox = m_dragBox = -1;
@@ -382,14 +391,14 @@ void MultiStageEnvelopeGui::openPopup(WBGUIContext* context, WBPoint point, int 
          "LINEAR,EXP,INV_EXP,EXP2,INV_EXP2,ROOT,INV_ROOT,EXP_ROOT,INV_EXP_ROOT,S_CRV1,INV_S_CRV1,S_CRV2,"
          "INV_S_CRV2,STEP",
          32},
-        {"Sustain Stage", kIdSustain, m_sustainStage == -1 ? kIdSustain : kIdSustain + m_sustainStage,
+        {"Sustain Stage", kIdSustain, m_sustainStage == -1 ? kIdSustain : itemId(kIdSustain, m_sustainStage),
          "OFF,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31", 11},
-        {"Repeat Stage", kIdRepeat, kIdRepeat + 1 + m_repeatStage,
+        {"Repeat Stage", kIdRepeat, itemId(kIdRepeat + 1, m_repeatStage),
          "OFF,Start,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30", 11},
-        {"Active Stages", kIdActive, kIdActive - 1 + m_activeStages,
+        {"Active Stages", kIdActive, itemId(kIdActive - 1, m_activeStages),
          "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32", 16},
-        {"Box Size", kIdBoxSize, kIdBoxSize + m_boxSize, "A,B,C,D,E,F,G,H,I,J,K,L", 32},
-        {"Zoom", kIdZoom, kIdZoom + m_zoomIndex, "OFF,100%,200%,300%,400%,500%,600%,700%,800%,900%,1000%", 32},
+        {"Box Size", kIdBoxSize, itemId(kIdBoxSize, m_boxSize), "A,B,C,D,E,F,G,H,I,J,K,L", 32},
+        {"Zoom", kIdZoom, itemId(kIdZoom, m_zoomIndex), "OFF,100%,200%,300%,400%,500%,600%,700%,800%,900%,1000%", 32},
         {"Adjust Total Time", kIdAdjust, -1, "10%,25%,50%,75%,90%,110%,125%,150%,200%,1000%", 32},
     };
     HMENU main = CreatePopupMenu();

@@ -80,12 +80,12 @@ void MultiStageEnvelopeGui::fillInactiveStages() {
   }
 }
 
-float MultiStageEnvelopeGui::cumTime(int stage) const {
+float MultiStageEnvelopeGui::cumTime(int64_t stage) const {
   // Before the first stage nothing has passed; a stage number beyond the
   // last (from a text the editor did not write) reads the total.
   if (stage < 0)
     return 0.0f;
-  return m_cumTimes[std::min(stage, kSlotCount - 1)];
+  return m_cumTimes[std::min<int64_t>(stage, kSlotCount - 1)];
 }
 
 void MultiStageEnvelopeGui::computeTimesAndRange() {
@@ -181,10 +181,11 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   };
   s.band.reset();
   if (s.drawn(kBand) && !(repeat == -1 && sustain == -1)) {
+    const int64_t hold = int64_t{sustain} - 1;
     if (repeat == -1)
-      s.band = span(column(cumTime(sustain - 1)), w);
+      s.band = span(column(cumTime(hold)), w);
     else
-      s.band = span(column(cumTime(repeat - 1)), sustain == -1 ? w : column(cumTime(sustain - 1)));
+      s.band = span(column(cumTime(int64_t{repeat} - 1)), sustain == -1 ? w : column(cumTime(hold)));
   }
   s.selection.reset();
   if (m_selectedBox >= 1 && s.drawn(kMarker))

@@ -512,8 +512,9 @@ TEST_F(Paint, AtMost800Columns) {
 }
 
 TEST_F(Paint, StageDataTheEditorNeverWrites) {
-  // Stage numbers out of their ranges, from a text the editor did not
-  // write, draw what they can and read nothing outside the data.
+  // Values out of their ranges, from a text the editor did not write: the
+  // stage numbers are brought inside (sustain 99 to the last stage, repeat
+  // -7 OFF), the rest draws what it can and reads nothing outside the data.
   envelope::ShapeStore s = upAndDown();
   s.sustainStage = 99;
   s.repeatStage = -7;
@@ -521,12 +522,13 @@ TEST_F(Paint, StageDataTheEditorNeverWrites) {
   for (int fx : {0, 1}) {
     SCOPED_TRACE(fx);
     open(s, {I(kFxMode, fx), I(kShadingX, INT32_MAX), I(kShadingY, INT32_MIN)});
+    EXPECT_EQ(1, e_->word(kSustain));
+    EXPECT_EQ(-1, e_->word(kRepeat));
     const Lines lines = paint();
-    // Three outlined boxes: none is at sustain stage 99, and no band runs
-    // from a hold point after the end.
-    EXPECT_EQ(3u, only(lines, fx == 0 ? "Polyline" : "GdipDrawCurve2I").size());
-    EXPECT_EQ(1u, only(lines, fx == 0 ? "FillRect" : "GdipFillRectangleI(graphics#, solidfill#").size())
-        << "the background only";
+    // Two outlined boxes and the sustain box filled, after the background
+    // and the release band from the hold point on.
+    EXPECT_EQ(2u, only(lines, fx == 0 ? "Polyline" : "GdipDrawCurve2I").size());
+    EXPECT_EQ(3u, only(lines, fx == 0 ? "FillRect" : "GdipFillRectangleI(graphics#, solidfill#").size());
     if (fx == 0) {
       EXPECT_EQ(std::string("Polygon(dc#, hpen#, hbrush#, [(0, 10), ") + kCurve + ", (15, 10)])",
                 only(lines, "Polygon")[0]);

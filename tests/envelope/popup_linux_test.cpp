@@ -145,6 +145,11 @@ TEST_P(Popup, CheckedItemsOfKnownStates) {
       {"stage 0 LINEAR, sustain OFF, repeat Start, box size L", &shaped,
        {I(kSustain, -1), I(kRepeat, 0), I(kBoxSize, 11)}, 8, {100, 200, 301, 403, 511, 600}},
       {"the last of 32 stages STEP, sustain 31, repeat 30", &full, {}, 126, {113, 231, 331, 431, 500, 600}},
+      // Pins at the ends of int (drawn first): no item of theirs is checked.
+      {"sustain and box size at the ends of int", &shaped, {I(kSustain, INT32_MIN), I(kBoxSize, INT32_MAX)}, 60,
+       {103, 300, 403, 600}},
+      {"sustain OFF, repeat at the low end of int", &shaped, {I(kSustain, -1), I(kRepeat, INT32_MIN)}, 60,
+       {103, 200, 403, 500, 600}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
