@@ -7,6 +7,7 @@
 // deleted when it is drawn; the device context gets back what it had
 // selected. A call that fails leaves its element out and the rest is drawn.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -26,8 +27,8 @@ struct ColumnSpan {
 };
 
 struct ShownBox {
-  int left, top;
-  bool filled;  // the sustain box
+  int64_t left, top;  // may lie far off the panel
+  bool filled;        // the sustain box
 };
 
 struct Segment {
@@ -60,6 +61,19 @@ struct PaintScene {
   // A column's y: point i + 1.
   int y(int column) const { return points[static_cast<size_t>(column) + 1].y; }
 };
+
+namespace {
+
+// Truncation toward zero in 64 bits (NaN gives 0): a box's corners are
+// worked out beyond int.
+int64_t truncateWide(double v) { return std::isnan(v) ? 0 : static_cast<int64_t>(std::clamp(v, -1e18, 1e18)); }
+
+// A box edge far off the panel is held there: the box stays out of sight
+// and its corners within what GDI takes.
+constexpr int64_t kFarOff = int64_t{1} << 24;
+int clipEdge(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOff, kFarOff)); }
+
+}  // namespace
 
 // ---- Preparation ------------------------------------------------------------------
 
@@ -214,7 +228,7 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   s.boxes.clear();
   const int half = m_boxPixels / 2;
   for (int i = 0; i <= count; ++i)
-    s.boxes.push_back(ShownBox{truncateToInt(boxX(i) - half), truncateToInt(boxY(i) - half), i == sustain});
+    s.boxes.push_back(ShownBox{truncateWide(boxX(i) - half), truncateWide(boxY(i) - half), i == sustain});
 
   s.info.clear();
   if (m_screenInfo != 0 && m_dragBox >= 0) {
@@ -285,11 +299,18 @@ void draw(Canvas& canvas, const PaintScene& s) {
 
 // Corners of an outlined box, closed.
 void outline(const ShownBox& b, int size, POINT* corners) {
-  corners[0] = {b.left, b.top};
-  corners[1] = {b.left + size, b.top};
-  corners[2] = {b.left + size, b.top + size};
-  corners[3] = {b.left, b.top + size};
+  const int left = clipEdge(b.left), top = clipEdge(b.top);
+  const int right = clipEdge(b.left + size), bottom = clipEdge(b.top + size);
+  corners[0] = {left, top};
+  corners[1] = {right, top};
+  corners[2] = {right, bottom};
+  corners[3] = {left, bottom};
   corners[4] = corners[0];
+}
+
+// The filled sustain box, one pixel larger than an outline.
+Rect filledBox(const ShownBox& b, int size) {
+  return {clipEdge(b.left), clipEdge(b.top), clipEdge(b.left + size + 1), clipEdge(b.top + size + 1)};
 }
 
 // ---- GDI ----
@@ -365,7 +386,8 @@ class GdiCanvas : public Canvas {
     const int size = s_.boxPixels;
     for (const ShownBox& b : s_.boxes) {
       if (b.filled) {
-        const RECT rect{b.left, b.top, b.left + size + 1, b.top + size + 1};
+        const Rect r = filledBox(b, size);
+        const RECT rect{r.left, r.top, r.right, r.bottom};
         if (brush)
           FillRect(dc_, &rect, brush);
       } else if (pen) {
@@ -538,8 +560,9 @@ class GdiplusCanvas : public Canvas {
     const int size = s_.boxPixels;
     for (const ShownBox& b : s_.boxes) {
       if (b.filled) {
+        const Rect r = filledBox(b, size);
         if (brush)
-          GdipFillRectangleI(g_, brush.get(), b.left, b.top, size + 1, size + 1);
+          GdipFillRectangleI(g_, brush.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
       } else if (pen) {
         POINT corners[5];
         outline(b, size, corners);

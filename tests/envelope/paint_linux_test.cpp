@@ -564,6 +564,43 @@ TEST_F(Paint, StageDataTheEditorNeverWrites) {
             only(paint(), "Polyline(dc#, hpen#, [(-13"));
 }
 
+// Levels far below a scale fixed to the level limits put boxes 1 and 2 some
+// 1e31 rows down, beyond int. Each is drawn wholly below the panel, as an
+// outline or (the sustain box) filled, whatever its size.
+TEST_F(Paint, BoxesFarOffThePanel) {
+  envelope::ShapeStore s = upAndDown();
+  for (float& level : s.levels)
+    level = -1e30f;
+  for (int fx : {0, 1}) {
+    for (int sustain : {-1, 1}) {
+      SCOPED_TRACE(testing::Message() << "fx " << fx << ", sustain " << sustain);
+      open(s, {I(kFxMode, fx), I(kDisplayMode, 4), I(kBoxSize, 11), I(kSustain, sustain)});
+      paint();
+      std::vector<int64_t> boxRows;  // the rows of every corner of boxes 1 and 2
+      for (const auto& r : platform::gdiplus::displayList()) {
+        if (r.op == "Polyline" || r.op == "GdipDrawCurve2I") {
+          for (const auto& a : r.args)
+            if (a.kind == platform::gdiplus::Arg::Kind::Points && a.points.size() == 5 && a.points[0].second > 0)
+              for (const auto& p : a.points)
+                boxRows.push_back(static_cast<int64_t>(p.second));
+        } else if (r.op == "FillRect" || r.op == "GdipFillRectangleI") {
+          std::vector<int64_t> ints;
+          for (const auto& a : r.args)
+            if (a.kind == platform::gdiplus::Arg::Kind::Int)
+              ints.push_back(a.integer);
+          ASSERT_EQ(4u, ints.size());
+          const int64_t bottom = r.op == "FillRect" ? ints[3] : ints[1] + ints[3];
+          if (ints[1] > 0)  // not the background nor the band, which start at row 0
+            boxRows.insert(boxRows.end(), {ints[1], bottom});
+        }
+      }
+      EXPECT_EQ(sustain == 1 ? 7u : 10u, boxRows.size()) << "two boxes below the panel";
+      for (int64_t row : boxRows)
+        EXPECT_GT(row, 10);
+    }
+  }
+}
+
 TEST_F(Paint, AFailedCallLeavesOnlyItsElementOut) {
   namespace gp = platform::gdiplus;
   struct Row {
