@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "curve_shapes.h"
+#include "envelope_pins.h"
 
 namespace envelope {
 namespace {
@@ -124,10 +125,8 @@ const PinRow kPins[] = {
     {"Shading X%", DR_IN, DT_INT, nullptr, nullptr, UI, Bound::None},
     {"Shading Y%", DR_IN, DT_INT, nullptr, nullptr, UI, Bound::None},
 };
-static_assert(sizeof kPins / sizeof kPins[0] == 61);
+static_assert(sizeof kPins / sizeof kPins[0] == pin::kCount);
 
-enum : int { kPinStore = 0, kPinGate = 1, kPinTimeScaler = 2, kPinLevelScaler = 3, kPinOut = 4, kPinTimeMode = 5,
-             kPinActive = 10 };
 
 // All bits set in the phase: the running segment is a Step.
 constexpr uint32_t kStepMarker = 0xFFFFFFFFu;
@@ -197,7 +196,7 @@ void MultiStageEnvelopeModule::open() {
   m_openBlockSize = getBlockSize() > 0 ? getBlockSize() : 1;
   m_timeFactor = 100.0f * getSampleRate();
   m_endValue = 0.0f;
-  m_outPin = getPin(kPinOut);
+  m_outPin = getPin(pin::kOut);
   m_triggerArmed = true;
   m_holdEdgeGate = m_lastGateSample = m_gate = -1.0f;
   m_stage = kIdle;
@@ -265,48 +264,48 @@ void MultiStageEnvelopeModule::countDownToSleep(int samples) {
     callHost(WB_HOST_SLEEP);
 }
 
-void MultiStageEnvelopeModule::onPinStatusChange(WBPin* pin) {
+void MultiStageEnvelopeModule::onPinStatusChange(WBPin* changed) {
   if (!m_clockFresh) {
     m_clockFresh = true;
     m_clock = SampleClock();
   }
-  switch (pin->m_index) {
-    case kPinStore:
+  switch (changed->m_index) {
+    case pin::kStore:
       if (m_storeText && *m_storeText) {
         decodeShapeStore();
         m_lastStatus = -1;
         recomputeTotalSamples();
       }
       return;
-    case kPinGate:
-      m_gate = pin->getValue();
-      if (pin->m_status == PIN_STATUS_STREAMING) {
+    case pin::kGate:
+      m_gate = changed->getValue();
+      if (changed->m_status == PIN_STATUS_STREAMING) {
         m_gateStreams = true;
       } else {
         m_lastGateSample = m_gate;
         m_gateStreams = false;
       }
       break;
-    case kPinTimeScaler:
-      m_timeScale = pin->getValue() * m_timeFactor;
+    case pin::kTimeScaler:
+      m_timeScale = changed->getValue() * m_timeFactor;
       recomputeTotalSamples();
       return;
-    case kPinLevelScaler:
-      m_levelScalerValue = pin->getValue();
-      m_levelScalerStatus = pin->m_status == PIN_STATUS_STREAMING ? PIN_STATUS_STREAMING : PIN_STATUS_CHANGED;
+    case pin::kLevelScaler:
+      m_levelScalerValue = changed->getValue();
+      m_levelScalerStatus = changed->m_status == PIN_STATUS_STREAMING ? PIN_STATUS_STREAMING : PIN_STATUS_CHANGED;
       m_sleepCountdown = m_openBlockSize;
       return;
-    case kPinTimeMode: {
+    case pin::kTimeMode: {
       if (m_timeMode == 0)
         m_timeFactor = 100.0f * getSampleRate();
       else if (m_timeMode == 1)
         m_timeFactor = 0.1f * getSampleRate();
-      WBPin* scaler = getPin(kPinTimeScaler);
+      WBPin* scaler = getPin(pin::kTimeScaler);
       m_timeScale = (scaler ? scaler->getValue() : 0.0f) * m_timeFactor;
       recomputeTotalSamples();
       break;
     }
-    case kPinActive:
+    case pin::kActive:
       m_activeEffective = m_active;
       if (m_activeEffective == 0) {
         setProcessFunction(WB_PROCESS(MultiStageEnvelopeModule::processSilent));

@@ -64,35 +64,20 @@ struct PaintScene {
 
 namespace {
 
-// Truncation toward zero in 64 bits (NaN gives 0): a box's corners are
-// worked out beyond int.
-int64_t truncateWide(double v) { return std::isnan(v) ? 0 : static_cast<int64_t>(std::clamp(v, -1e18, 1e18)); }
+// Truncation toward zero in 64 bits (NaN gives 0), so a box's corners can
+// be worked out beyond int.
+int64_t truncateWide(double v) {
+  return std::isnan(v) ? 0 : static_cast<int64_t>(std::clamp(v, -1e18, 1e18));
+}
 
 // A box edge far off the panel is held there: the box stays out of sight
-// and its corners within what GDI takes.
+// and its corners inside what GDI takes.
 constexpr int64_t kFarOff = int64_t{1} << 24;
 int clipEdge(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOff, kFarOff)); }
 
 }  // namespace
 
 // ---- Preparation ------------------------------------------------------------------
-
-void MultiStageEnvelopeGui::fillInactiveStages() {
-  const int n = m_activeStages;
-  if (n >= kSlotCount)
-    return;
-  if (m_ampMode == editor::kAmpEnd || m_ampMode == editor::kAmpFull)
-    m_levels[n - 1] = 0.0f;
-  if (m_ampMode == editor::kAmpFull) {
-    m_startLevel = 0.0f;
-    if (m_times[0] < m_minAmpTime)
-      m_times[0] = m_minAmpTime;
-  }
-  for (int k = n; k < kSlotCount; ++k) {
-    m_times[k] = 0.0f;
-    m_levels[k] = m_levels[n - 1];
-  }
-}
 
 float MultiStageEnvelopeGui::cumTime(int64_t stage) const {
   // Before the first stage nothing has passed; a stage number beyond the
@@ -103,25 +88,22 @@ float MultiStageEnvelopeGui::cumTime(int64_t stage) const {
 }
 
 void MultiStageEnvelopeGui::computeTimesAndRange() {
-  float sum = 0.0f;
-  for (int k = 0; k < kSlotCount; ++k)
-    m_cumTimes[k] = sum += m_times[k];
-  m_totalTime = sum == 0.0f ? 1.0f : sum;
+  m_totalTime = stages::cumulativeTimes(m_stages, m_cumTimes);
 
-  float lo = std::min(0.0f, m_startLevel), hi = std::max(0.0f, m_startLevel);
-  for (float level : m_levels) {
+  float lo = std::min(0.0f, m_stages.startLevel), hi = std::max(0.0f, m_stages.startLevel);
+  for (float level : m_stages.levels) {
     lo = level < lo ? level : lo;
     hi = level > hi ? level : hi;
   }
   if (m_displayMode >= 4 && m_displayMode <= 7) {  // fixed to the level limits
-    lo = m_minLevel;
-    hi = m_maxLevel;
+    lo = m_stages.minLevel;
+    hi = m_stages.maxLevel;
   }
-  if (m_maxLevel >= 1.0f) {
+  if (m_stages.maxLevel >= 1.0f) {
     if (hi < 1.0f)
       hi = 1.0f;
-  } else if (hi < m_maxLevel) {
-    hi = m_maxLevel;
+  } else if (hi < m_stages.maxLevel) {
+    hi = m_stages.maxLevel;
   }
   m_displayMin = lo;
   m_displayMax = hi;
@@ -130,7 +112,7 @@ void MultiStageEnvelopeGui::computeTimesAndRange() {
   if (shown != m_shownTotal) {
     m_shownTotal = shown;
     Guard guard(m_pinWriteGuard);  // the host's echo is no edit
-    writeFloat(editor::kPinTotalTime, shown);
+    writeFloat(pin::kTotalTime, shown);
   }
 }
 
@@ -153,7 +135,7 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   m_levelScale = static_cast<float>(scale);
   const double y0 = h + m_displayMin * scale;
   s.zeroRow = truncateToInt(y0);
-  auto level = [&](int i) { return i == 0 ? m_startLevel : m_levels[i - 1]; };  // L[i]
+  auto level = [&](int i) { return i == 0 ? m_stages.startLevel : m_stages.levels[i - 1]; };  // L[i]
 
   // Horizontal: time to column (m_width is w).
   const double widthZoomed = static_cast<double>(w) * m_zoom;
@@ -162,7 +144,7 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   auto column = [&](float time) { return truncateToInt(time * p - o); };
 
   // The curve, one level per column.
-  const int count = m_activeStages;
+  const int count = m_stages.activeStages;
   s.points.assign(static_cast<size_t>(w) + 3, POINT{0, s.zeroRow});
   for (int i = 0; i < w; ++i) {
     const double t = (i + o) * m_totalTime / widthZoomed;
@@ -173,9 +155,9 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
     if (k == count) {
       value = level(count);
     } else {
-      const float length = m_times[k];
+      const float length = m_stages.times[k];
       const double x = length == 0.0f ? 1.0 : (t - cumTime(k - 1)) / length;
-      value = curveLevel(m_shapes[k], level(k), level(k + 1), x);
+      value = curveLevel(m_stages.shapes[k], level(k), level(k + 1), x);
     }
     s.points[static_cast<size_t>(i) + 1] = POINT{i, roundToInt(y0 - value * scale)};
   }
@@ -184,8 +166,8 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   // The repeat band runs from the repeat point to the hold point (a loop);
   // without a repeat stage before the hold point, from the hold point on (the
   // release).
-  int repeat = m_repeatStage;
-  const int sustain = m_sustainStage;
+  int repeat = m_stages.repeatStage;
+  const int sustain = m_stages.sustainStage;
   if (static_cast<unsigned>(repeat) >= static_cast<unsigned>(sustain))
     repeat = -1;
   auto span = [&](int left, int right) -> std::optional<ColumnSpan> {
@@ -195,11 +177,10 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   };
   s.band.reset();
   if (s.drawn(kBand) && !(repeat == -1 && sustain == -1)) {
-    const int64_t hold = int64_t{sustain} - 1;
     if (repeat == -1)
-      s.band = span(column(cumTime(hold)), w);
+      s.band = span(column(cumTime(int64_t{sustain} - 1)), w);
     else
-      s.band = span(column(cumTime(int64_t{repeat} - 1)), sustain == -1 ? w : column(cumTime(hold)));
+      s.band = span(column(cumTime(int64_t{repeat} - 1)), sustain == -1 ? w : column(cumTime(int64_t{sustain} - 1)));
   }
   s.selection.reset();
   if (m_selectedBox >= 1 && s.drawn(kMarker))
@@ -233,9 +214,9 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   s.info.clear();
   if (m_screenInfo != 0 && m_dragBox >= 0) {
     const int box = std::clamp(m_selectedBox, -1, kSlotCount);
-    const float time = box >= 1 ? m_times[box - 1] : 0.0f;
-    const float boxLevel = box >= 1 ? m_levels[box - 1] : m_startLevel;
-    s.info = infoText(m_screenInfo, box, time, boxLevel, m_startLevel, m_shownTotal);
+    const float time = box >= 1 ? m_stages.times[box - 1] : 0.0f;
+    const float boxLevel = box >= 1 ? m_stages.levels[box - 1] : m_stages.startLevel;
+    s.info = infoText(m_screenInfo, box, time, boxLevel, m_stages.startLevel, m_shownTotal);
   }
 }
 
@@ -624,9 +605,9 @@ void MultiStageEnvelopeGui::paint(WBDeviceContext dc, WBGUIContext* context) {
   const int h = context ? std::max(context->height, 0) : 0;
   m_width = w;
   m_height = h;
-  m_sustainStage = m_view.sustainStage;
-  m_repeatStage = m_view.repeatStage;
-  fillInactiveStages();
+  m_stages.sustainStage = m_view.sustainStage;
+  m_stages.repeatStage = m_view.repeatStage;
+  stages::fillInactiveStages(m_stages, m_modes);
   computeTimesAndRange();
 
   if (m_displayActive != 0 && w > 0 && h > 0) {
