@@ -160,8 +160,8 @@ void MultiStageEnvelopeGui::initialize(bool loadedFromFile) {
     m_scroll = 0.0f;
     m_sliderDrag = false;
     m_zoomIndex = 0;
-    for (int pin : {pin::kLeftClick, pin::kLockMode, pin::kScreenInfo, pin::kBoxSize, pin::kDisplayActive})
-      storeSetting(pin, pinInt(pin));
+    for (int index : {pin::kLeftClick, pin::kLockMode, pin::kScreenInfo, pin::kBoxSize, pin::kDisplayActive})
+      storeSetting(index, pinInt(index));
     if (m_displayActive == 2)
       m_zoomIndex = 1;
     m_modes.minAmpTime = pinFloat(pin::kMinAmpTime) / 10.0f;
@@ -169,54 +169,66 @@ void MultiStageEnvelopeGui::initialize(bool loadedFromFile) {
       m_modes.minAmpTime = 0.0f;
       writeFloat(pin::kMinAmpTime, 0.0f);
     }
-    for (const ColourPins& p : kColourPins)
-      for (int pin : {p.red, p.green, p.blue, p.alpha})
-        storeChannel(pin, pinInt(pin));
-    storeSetting(pin::kFxMode, pinInt(pin::kFxMode));
-    storeSetting(pin::kShadingX, pinInt(pin::kShadingX));
-    storeSetting(pin::kShadingY, pinInt(pin::kShadingY));
-    if (m_shadingX == 0 && m_shadingY == 0) {
-      for (int pin : {pin::kShadingX, pin::kShadingY}) {
-        storeSetting(pin, 100);
-        writeInt(pin, 100);
-      }
-    }
-    m_stages.minLevel = pinFloat(pin::kMinLevel) / 10.0f;
-    m_stages.maxLevel = pinFloat(pin::kMaxLevel) / 10.0f;
-    if (m_stages.minLevel == 0.0f && m_stages.maxLevel == 0.0f) {  // a new module
-      m_stages.maxLevel = 1.0f;
-      writeFloat(pin::kMinLevel, 0.0f);
-      writeFloat(pin::kMaxLevel, 10.0f);
-      for (const PinDefault& d : kFirstUse) {
-        storeSetting(d.pin, d.value);
-        writeInt(d.pin, d.value);
-      }
-    }
+    readColourPins();
+    readLevelLimits();
     for (int e = 0; e < kElementCount; ++e)
       rebuildColour(static_cast<Element>(e));
     if (m_colours[kBackground].red >= 256) {
       m_displayActive = 2;
       writeInt(pin::kDisplayActive, 2);
     }
-    storeSetting(pin::kDisplayMode, pinInt(pin::kDisplayMode));
-    m_modes.amp = pinInt(pin::kAmpMode);
-    int count = pinInt(pin::kActiveStages);
-    if (count < 1 || count > kSlotCount) {
-      count = kSlotCount;
-      writeInt(pin::kActiveStages, count);
-    }
-    m_stages.activeStages = static_cast<uint8_t>(count);
-    storeSetting(pin::kResolution, pinInt(pin::kResolution));
-    m_stages.sustainStage = pinInt(pin::kSustain);
-    m_stages.repeatStage = pinInt(pin::kRepeat);
-    if (static_cast<unsigned>(m_stages.repeatStage) >= static_cast<unsigned>(m_stages.sustainStage)) {
-      m_stages.repeatStage = -1;
-      writeInt(pin::kRepeat, -1);
-    }
+    readStagePins();
     initRecords();
   }
   loadShapeStore();
   m_storePending = 2;  // the first paint writes the store
+}
+
+void MultiStageEnvelopeGui::readColourPins() {
+  for (const ColourPins& p : kColourPins)
+    for (int index : {p.red, p.green, p.blue, p.alpha})
+      storeChannel(index, pinInt(index));
+  storeSetting(pin::kFxMode, pinInt(pin::kFxMode));
+  storeSetting(pin::kShadingX, pinInt(pin::kShadingX));
+  storeSetting(pin::kShadingY, pinInt(pin::kShadingY));
+  if (m_shadingX == 0 && m_shadingY == 0) {
+    for (int index : {pin::kShadingX, pin::kShadingY}) {
+      storeSetting(index, 100);
+      writeInt(index, 100);
+    }
+  }
+}
+
+void MultiStageEnvelopeGui::readLevelLimits() {
+  m_stages.minLevel = pinFloat(pin::kMinLevel) / 10.0f;
+  m_stages.maxLevel = pinFloat(pin::kMaxLevel) / 10.0f;
+  if (m_stages.minLevel == 0.0f && m_stages.maxLevel == 0.0f) {  // a new module
+    m_stages.maxLevel = 1.0f;
+    writeFloat(pin::kMinLevel, 0.0f);
+    writeFloat(pin::kMaxLevel, 10.0f);
+    for (const PinDefault& d : kFirstUse) {
+      storeSetting(d.pin, d.value);
+      writeInt(d.pin, d.value);
+    }
+  }
+}
+
+void MultiStageEnvelopeGui::readStagePins() {
+  storeSetting(pin::kDisplayMode, pinInt(pin::kDisplayMode));
+  m_modes.amp = pinInt(pin::kAmpMode);
+  int count = pinInt(pin::kActiveStages);
+  if (count < 1 || count > kSlotCount) {
+    count = kSlotCount;
+    writeInt(pin::kActiveStages, count);
+  }
+  m_stages.activeStages = static_cast<uint8_t>(count);
+  storeSetting(pin::kResolution, pinInt(pin::kResolution));
+  m_stages.sustainStage = pinInt(pin::kSustain);
+  m_stages.repeatStage = pinInt(pin::kRepeat);
+  if (static_cast<unsigned>(m_stages.repeatStage) >= static_cast<unsigned>(m_stages.sustainStage)) {
+    m_stages.repeatStage = -1;
+    writeInt(pin::kRepeat, -1);
+  }
 }
 
 // ---- Pin changes -----------------------------------------------------------------

@@ -123,6 +123,11 @@ class MultiStageEnvelopeGui : public WBGUI_base {
     bool was_;
   };
 
+  // initialize's parts: colour, level-limit (with a new module's defaults)
+  // and stage pins.
+  void readColourPins();
+  void readLevelLimits();
+  void readStagePins();
   // The view and info records onto the stage data.
   void initRecords();
   // Pin access by description index.
@@ -174,11 +179,17 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   void openPopup(WBGUIContext* context, WBPoint point, int stage);
   HWND findOwnerWindow(int32_t* context);
   void runMenuCommand(int id, int stage);
+  void zoomFromMenu(int index);  // "Zoom": 0 OFF, else the zoom table's index
 
   // Paint's parts: the data and geometry it always brings up to date, and
   // what it draws.
   void computeTimesAndRange();
   void buildScene(PaintScene& scene, int width, int height, bool gdi);
+  void sceneCurve(PaintScene& scene, double y0, double scale) const;
+  void sceneSpans(PaintScene& scene) const;  // bands, markers, stage fills, slider
+  void sceneBoxes(PaintScene& scene, double y0, double scale);  // and the boxes' positions
+  float levelCopy(int i) const;  // L[i]: the start level, then the stage levels
+  int columnOf(float time) const;  // the column of a time
   // m_cumTimes[stage], 0 before the first stage. Wide, as a stage number
   // from a pin may be any int.
   float cumTime(int64_t stage) const;

@@ -355,6 +355,24 @@ void MultiStageEnvelopeGui::openPopup(WBGUIContext* context, WBPoint point, int 
   runMenuCommand(id, stage);
 }
 
+void MultiStageEnvelopeGui::zoomFromMenu(int index) {
+  Guard guard(m_pinWriteGuard);
+  m_zoomIndex = index;
+  if (m_zoomIndex > 0) {
+    m_displayActive = 2;
+  } else if (m_leftClickMode == kClickPopup) {
+    m_displayActive = 1;
+    m_scroll = 0.0f;
+  } else {
+    // The zoom bar is the way to the menu here: it stays, at 100%.
+    m_displayActive = 2;
+    m_zoomIndex = 1;
+  }
+  m_zoom = kZoomTable[m_zoomIndex];
+  writeInt(pin::kDisplayActive, m_displayActive);
+  setScroll(m_scroll);
+}
+
 void MultiStageEnvelopeGui::runMenuCommand(int id, int j) {
   auto reselect = [&] { m_selectedBox = m_dragBox = j + 1; };
   if (id == kIdInsert) {
@@ -375,23 +393,7 @@ void MultiStageEnvelopeGui::runMenuCommand(int id, int j) {
     }
     queueRedraw();
   } else if (id >= kIdZoom && id <= kIdZoom + kMaxZoomIndex) {
-    {
-      Guard guard(m_pinWriteGuard);
-      m_zoomIndex = id - kIdZoom;
-      if (m_zoomIndex > 0) {
-        m_displayActive = 2;
-      } else if (m_leftClickMode == kClickPopup) {
-        m_displayActive = 1;
-        m_scroll = 0.0f;
-      } else {
-        // The zoom bar is the way to the menu here: it stays, at 100%.
-        m_displayActive = 2;
-        m_zoomIndex = 1;
-      }
-      m_zoom = kZoomTable[m_zoomIndex];
-      writeInt(pin::kDisplayActive, m_displayActive);
-      setScroll(m_scroll);
-    }
+    zoomFromMenu(id - kIdZoom);
     queueRedraw();
   } else if (id >= kIdBoxSize && id < kIdBoxSize + 12) {
     {

@@ -135,15 +135,28 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   m_levelScale = static_cast<float>(scale);
   const double y0 = h + m_displayMin * scale;
   s.zeroRow = truncateToInt(y0);
-  auto level = [&](int i) { return i == 0 ? m_stages.startLevel : m_stages.levels[i - 1]; };  // L[i]
 
-  // Horizontal: time to column (m_width is w).
+  sceneCurve(s, y0, scale);
+  sceneSpans(s);
+  sceneBoxes(s, y0, scale);
+  s.info.clear();
+  if (m_screenInfo != 0 && m_dragBox >= 0) {
+    const int box = std::clamp(m_selectedBox, -1, kSlotCount);
+    const float time = box >= 1 ? m_stages.times[box - 1] : 0.0f;
+    const float boxLevel = box >= 1 ? m_stages.levels[box - 1] : m_stages.startLevel;
+    s.info = infoText(m_screenInfo, box, time, boxLevel, m_stages.startLevel, m_shownTotal);
+  }
+}
+
+float MultiStageEnvelopeGui::levelCopy(int i) const { return i == 0 ? m_stages.startLevel : m_stages.levels[i - 1]; }
+
+int MultiStageEnvelopeGui::columnOf(float time) const { return truncateToInt(time * pixelsPerTime() - scrollPixels()); }
+
+void MultiStageEnvelopeGui::sceneCurve(PaintScene& s, double y0, double scale) const {
+  // One level per column (m_width is w).
+  const int w = s.w;
   const double widthZoomed = static_cast<double>(w) * m_zoom;
-  const double p = pixelsPerTime();
   const double o = scrollPixels();
-  auto column = [&](float time) { return truncateToInt(time * p - o); };
-
-  // The curve, one level per column.
   const int count = m_stages.activeStages;
   s.points.assign(static_cast<size_t>(w) + 3, POINT{0, s.zeroRow});
   for (int i = 0; i < w; ++i) {
@@ -153,16 +166,19 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
       ++k;
     float value;
     if (k == count) {
-      value = level(count);
+      value = levelCopy(count);
     } else {
       const float length = m_stages.times[k];
       const double x = length == 0.0f ? 1.0 : (t - cumTime(k - 1)) / length;
-      value = curveLevel(m_stages.shapes[k], level(k), level(k + 1), x);
+      value = curveLevel(m_stages.shapes[k], levelCopy(k), levelCopy(k + 1), x);
     }
     s.points[static_cast<size_t>(i) + 1] = POINT{i, roundToInt(y0 - value * scale)};
   }
-  s.points[static_cast<size_t>(w) + 1].x = gdi ? w - 1 : w;
+  s.points[static_cast<size_t>(w) + 1].x = s.gdi ? w - 1 : w;
+}
 
+void MultiStageEnvelopeGui::sceneSpans(PaintScene& s) const {
+  const int w = s.w;
   // The repeat band runs from the repeat point to the hold point (a loop);
   // without a repeat stage before the hold point, from the hold point on (the
   // release).
@@ -177,23 +193,24 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   };
   s.band.reset();
   if (s.drawn(kBand) && !(repeat == -1 && sustain == -1)) {
+    const int hold = columnOf(cumTime(int64_t{sustain} - 1));
     if (repeat == -1)
-      s.band = span(column(cumTime(int64_t{sustain} - 1)), w);
+      s.band = span(hold, w);
     else
-      s.band = span(column(cumTime(int64_t{repeat} - 1)), sustain == -1 ? w : column(cumTime(int64_t{sustain} - 1)));
+      s.band = span(columnOf(cumTime(int64_t{repeat} - 1)), sustain == -1 ? w : hold);
   }
   s.selection.reset();
   if (m_selectedBox >= 1 && s.drawn(kMarker))
-    s.selection = span(column(cumTime(m_selectedBox - 2)), column(cumTime(m_selectedBox - 1)));
+    s.selection = span(columnOf(cumTime(m_selectedBox - 2)), columnOf(cumTime(m_selectedBox - 1)));
 
+  const int count = m_stages.activeStages;
   s.markers.clear();
   if (s.drawn(kMarker))
     for (int k = 1; k < count; ++k)
-      s.markers.push_back(column(cumTime(k - 1)));
-
+      s.markers.push_back(columnOf(cumTime(k - 1)));
   s.stages.clear();
   auto edge = [&](int stage) {
-    return static_cast<int>(std::clamp<int64_t>(int64_t{column(cumTime(stage))} + 1, 0, w));
+    return static_cast<int>(std::clamp<int64_t>(int64_t{columnOf(cumTime(stage))} + 1, 0, w));
   };
   for (int k = 0; k < count; ++k)
     s.stages.push_back(ColumnSpan{edge(k - 1), edge(k)});
@@ -201,23 +218,19 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   const double sliderStart = (w - 69) + m_scroll * 48.0;
   s.sliderLeft = truncateToInt(sliderStart);
   s.sliderRight = truncateToInt(sliderStart + 48.0 / m_zoom + 1.0);
+}
 
+void MultiStageEnvelopeGui::sceneBoxes(PaintScene& s, double y0, double scale) {
   // Box centres as fractions of the context, for the mouse too.
+  const double p = pixelsPerTime();
   for (int i = 0; i <= kSlotCount; ++i)
-    m_boxPos[i] = BoxPos{static_cast<float>(cumTime(i - 1) * p / w),
-                         static_cast<float>((y0 - level(i) * scale) / h)};
+    m_boxPos[i] = BoxPos{static_cast<float>(cumTime(i - 1) * p / s.w),
+                         static_cast<float>((y0 - levelCopy(i) * scale) / s.h)};
   s.boxes.clear();
   const int half = m_boxPixels / 2;
-  for (int i = 0; i <= count; ++i)
-    s.boxes.push_back(ShownBox{truncateWide(boxX(i) - half), truncateWide(boxY(i) - half), i == sustain});
-
-  s.info.clear();
-  if (m_screenInfo != 0 && m_dragBox >= 0) {
-    const int box = std::clamp(m_selectedBox, -1, kSlotCount);
-    const float time = box >= 1 ? m_stages.times[box - 1] : 0.0f;
-    const float boxLevel = box >= 1 ? m_stages.levels[box - 1] : m_stages.startLevel;
-    s.info = infoText(m_screenInfo, box, time, boxLevel, m_stages.startLevel, m_shownTotal);
-  }
+  for (int i = 0; i <= m_stages.activeStages; ++i)
+    s.boxes.push_back(ShownBox{truncateWide(boxX(i) - half), truncateWide(boxY(i) - half),
+                               i == m_stages.sustainStage});
 }
 
 // ---- Drawing ------------------------------------------------------------------------
