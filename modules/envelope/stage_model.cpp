@@ -1,3 +1,5 @@
+// The stage rules of stage_model.h. Each works on the record alone, so a
+// rule can be changed and tested without a host.
 #include "stage_model.h"
 
 #include <algorithm>
