@@ -25,13 +25,13 @@ struct ColourPins {
   bool keepsLowBits;
 };
 constexpr ColourPins kColourPins[kElementCount] = {
-    {11, 12, 13, 49, true, false},   // background
-    {14, 15, 16, 50, true, false},   // repeat/release band
-    {17, 18, 19, 51, false, true},   // envelope
-    {20, 21, 22, 52, false, false},  // boxes
-    {39, 40, 41, 53, true, false},   // marker/selection
-    {42, 43, 44, 54, true, false},   // text
-    {55, 56, 57, 58, false, true},   // shading
+    {pin::kBackgroundRed, pin::kBackgroundGreen, pin::kBackgroundBlue, pin::kBackgroundAlpha, true, false},
+    {pin::kBandRed, pin::kBandGreen, pin::kBandBlue, pin::kBandAlpha, true, false},
+    {pin::kEnvelopeRed, pin::kEnvelopeGreen, pin::kEnvelopeBlue, pin::kEnvelopeAlpha, false, true},
+    {pin::kBoxesRed, pin::kBoxesGreen, pin::kBoxesBlue, pin::kBoxesAlpha, false, false},
+    {pin::kMarkerRed, pin::kMarkerGreen, pin::kMarkerBlue, pin::kMarkerAlpha, true, false},
+    {pin::kTextRed, pin::kTextGreen, pin::kTextBlue, pin::kTextAlpha, true, false},
+    {pin::kShadingRed, pin::kShadingGreen, pin::kShadingBlue, pin::kShadingAlpha, false, true},
 };
 
 // What a new module (both level limits 0) gets on its pins.
@@ -39,10 +39,12 @@ struct PinDefault {
   int pin, value;
 };
 constexpr PinDefault kFirstUse[] = {
-    {17, 255}, {21, 255}, {16, 255}, {39, 128}, {42, 255}, {43, 255}, {44, 255},    // colours
-    {54, 255}, {50, 255}, {51, 255}, {53, 255}, {52, 255}, {49, 255},               // alphas
-    {kPinDisplayActive, 1}, {kPinScreenInfo, 1}, {kPinLockMode, 3}, {kPinBoxSize, 3},
-    {kPinFxMode, 1}, {kPinLeftClick, 4},
+    {pin::kEnvelopeRed, 255}, {pin::kBoxesGreen, 255}, {pin::kBandBlue, 255}, {pin::kMarkerRed, 128},
+    {pin::kTextRed, 255}, {pin::kTextGreen, 255}, {pin::kTextBlue, 255},
+    {pin::kTextAlpha, 255}, {pin::kBandAlpha, 255}, {pin::kEnvelopeAlpha, 255}, {pin::kMarkerAlpha, 255},
+    {pin::kBoxesAlpha, 255}, {pin::kBackgroundAlpha, 255},
+    {pin::kDisplayActive, 1}, {pin::kScreenInfo, 1}, {pin::kLockMode, 3}, {pin::kBoxSize, 3},
+    {pin::kFxMode, 1}, {pin::kLeftClick, 4},
 };
 
 constexpr int kBoxSizeMax = 11;  // the last item of the Box Size list
@@ -53,14 +55,20 @@ constexpr int kBoxSizeMax = 11;  // the last item of the Box Size list
 
 MultiStageEnvelopeGui::MultiStageEnvelopeGui(WBHostCallback callback, int32_t hostValue)
     : WBGUI_base(callback, hostValue) {
-  m_view = {kSlotCount, &m_startLevel, m_levels, m_times, m_shapes, m_sustainStage, m_repeatStage, 0.0f};
-  m_info = {kSlotCount, m_startLevel, m_levels, m_times, m_shapes, m_sustainStage, m_repeatStage, 0.0f};
+  m_stages.maxLevel = 0.0f;  // pin 27 gives it at initialize
+  initRecords();
   callHost(WB_GUIHOST_RESIZE, 200, 100);
   callHost(WB_GUIHOST_OPCODE4, 1, 0);
   Gdiplus::GdiplusStartupInput input;  // version 1, no callback, no thread or codec suppression
   ULONG_PTR token = 0;
   m_gdiplusStarted = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
   m_gdiplusToken = token;
+}
+
+void MultiStageEnvelopeGui::initRecords() {
+  ShapeStore& s = m_stages;
+  m_view = {kSlotCount, &s.startLevel, s.levels, s.times, s.shapes, s.sustainStage, s.repeatStage, 0.0f};
+  m_info = {kSlotCount, s.startLevel, s.levels, s.times, s.shapes, s.sustainStage, s.repeatStage, 0.0f};
 }
 
 MultiStageEnvelopeGui::~MultiStageEnvelopeGui() {
@@ -76,8 +84,8 @@ int MultiStageEnvelopeGui::pinInt(int pin) { return getPin(pin)->getValueInt(); 
 float MultiStageEnvelopeGui::pinFloat(int pin) { return getPin(pin)->getValueFloat(); }
 void MultiStageEnvelopeGui::writeInt(int pin, int value) { getPin(pin)->setValueInt(value); }
 void MultiStageEnvelopeGui::writeFloat(int pin, float value) { getPin(pin)->setValueFloat(value); }
-std::string MultiStageEnvelopeGui::readStoreText() { return getPin(kPinStore)->getValueText(); }
-void MultiStageEnvelopeGui::writeStoreText(const std::string& text) { getPin(kPinStore)->setValueText(text); }
+std::string MultiStageEnvelopeGui::readStoreText() { return getPin(pin::kStore)->getValueText(); }
+void MultiStageEnvelopeGui::writeStoreText(const std::string& text) { getPin(pin::kStore)->setValueText(text); }
 
 void MultiStageEnvelopeGui::notifyAudio(int value, int index, void* pointer) {
   callHost(WB_GUIHOST_NOTIFY_DSP, index, value, pointer);
@@ -90,8 +98,6 @@ void MultiStageEnvelopeGui::queueRedraw() {
     ++m_redrawRequests;
 }
 
-void MultiStageEnvelopeGui::setSustain(int stage) { m_sustainStage = m_view.sustainStage = stage; }
-void MultiStageEnvelopeGui::setRepeat(int stage) { m_repeatStage = m_view.repeatStage = stage; }
 
 void MultiStageEnvelopeGui::rebuildColour(Element element) {
   ElementColour& c = m_colours[element];
@@ -120,26 +126,26 @@ bool MultiStageEnvelopeGui::storeChannel(int pin, int value) {
 
 bool MultiStageEnvelopeGui::storeSetting(int pin, int value) {
   switch (pin) {
-    case kPinDisplayMode:
+    case pin::kDisplayMode:
       m_displayMode = value;
       m_lineWidth = value & 3;
       return true;
-    case kPinLockMode: m_lockMode = value; return true;
-    case kPinLeftClick: m_leftClickMode = value; return true;
-    case kPinResolution:
+    case pin::kLockMode: m_modes.lock = value; return true;
+    case pin::kLeftClick: m_leftClickMode = value; return true;
+    case pin::kResolution:
       m_editResolution = value;
       m_resolutionStep = value == 0 ? 1.0f : kFineStep;
       return true;
-    case kPinScreenInfo: m_screenInfo = value; return true;
-    case kPinBoxSize:
+    case pin::kScreenInfo: m_screenInfo = value; return true;
+    case pin::kBoxSize:
       m_boxSize = value;
       // A size beyond the list's ends draws as the nearest end.
       m_boxPixels = 2 * std::clamp(value, 0, kBoxSizeMax) + 4;
       return true;
-    case kPinDisplayActive: m_displayActive = value; return true;
-    case kPinFxMode: m_fxMode = value; return true;
-    case kPinShadingX: m_shadingX = value; return true;
-    case kPinShadingY: m_shadingY = value; return true;
+    case pin::kDisplayActive: m_displayActive = value; return true;
+    case pin::kFxMode: m_fxMode = value; return true;
+    case pin::kShadingX: m_shadingX = value; return true;
+    case pin::kShadingY: m_shadingY = value; return true;
     default: return storeChannel(pin, value);
   }
 }
@@ -154,119 +160,124 @@ void MultiStageEnvelopeGui::initialize(bool loadedFromFile) {
     m_scroll = 0.0f;
     m_sliderDrag = false;
     m_zoomIndex = 0;
-    for (int pin : {kPinLeftClick, kPinLockMode, kPinScreenInfo, kPinBoxSize, kPinDisplayActive})
-      storeSetting(pin, pinInt(pin));
+    for (int index : {pin::kLeftClick, pin::kLockMode, pin::kScreenInfo, pin::kBoxSize, pin::kDisplayActive})
+      storeSetting(index, pinInt(index));
     if (m_displayActive == 2)
       m_zoomIndex = 1;
-    m_minAmpTime = pinFloat(kPinMinAmpTime) / 10.0f;
-    if (!(m_minAmpTime >= 0.0f)) {
-      m_minAmpTime = 0.0f;
-      writeFloat(kPinMinAmpTime, 0.0f);
+    m_modes.minAmpTime = pinFloat(pin::kMinAmpTime) / 10.0f;
+    if (!(m_modes.minAmpTime >= 0.0f)) {
+      m_modes.minAmpTime = 0.0f;
+      writeFloat(pin::kMinAmpTime, 0.0f);
     }
-    for (const ColourPins& p : kColourPins)
-      for (int pin : {p.red, p.green, p.blue, p.alpha})
-        storeChannel(pin, pinInt(pin));
-    storeSetting(kPinFxMode, pinInt(kPinFxMode));
-    storeSetting(kPinShadingX, pinInt(kPinShadingX));
-    storeSetting(kPinShadingY, pinInt(kPinShadingY));
-    if (m_shadingX == 0 && m_shadingY == 0) {
-      for (int pin : {kPinShadingX, kPinShadingY}) {
-        storeSetting(pin, 100);
-        writeInt(pin, 100);
-      }
-    }
-    m_minLevel = pinFloat(kPinMinLevel) / 10.0f;
-    m_maxLevel = pinFloat(kPinMaxLevel) / 10.0f;
-    if (m_minLevel == 0.0f && m_maxLevel == 0.0f) {  // a new module
-      m_maxLevel = 1.0f;
-      writeFloat(kPinMinLevel, 0.0f);
-      writeFloat(kPinMaxLevel, 10.0f);
-      for (const PinDefault& d : kFirstUse) {
-        storeSetting(d.pin, d.value);
-        writeInt(d.pin, d.value);
-      }
-    }
+    readColourPins();
+    readLevelLimits();
     for (int e = 0; e < kElementCount; ++e)
       rebuildColour(static_cast<Element>(e));
     if (m_colours[kBackground].red >= 256) {
       m_displayActive = 2;
-      writeInt(kPinDisplayActive, 2);
+      writeInt(pin::kDisplayActive, 2);
     }
-    storeSetting(kPinDisplayMode, pinInt(kPinDisplayMode));
-    m_ampMode = pinInt(kPinAmpMode);
-    int count = pinInt(kPinActiveStages);
-    if (count < 1 || count > kSlotCount) {
-      count = kSlotCount;
-      writeInt(kPinActiveStages, count);
-    }
-    m_activeStages = count;
-    storeSetting(kPinResolution, pinInt(kPinResolution));
-    setSustain(pinInt(kPinSustain));
-    setRepeat(pinInt(kPinRepeat));
-    if (static_cast<unsigned>(m_repeatStage) >= static_cast<unsigned>(m_sustainStage)) {
-      setRepeat(-1);
-      writeInt(kPinRepeat, -1);
-    }
-    m_view = {kSlotCount, &m_startLevel, m_levels, m_times, m_shapes, m_sustainStage, m_repeatStage, 0.0f};
-    m_info = {kSlotCount, m_startLevel, m_levels, m_times, m_shapes, m_sustainStage, m_repeatStage, 0.0f};
+    readStagePins();
+    initRecords();
   }
   loadShapeStore();
   m_storePending = 2;  // the first paint writes the store
 }
 
+void MultiStageEnvelopeGui::readColourPins() {
+  for (const ColourPins& p : kColourPins)
+    for (int index : {p.red, p.green, p.blue, p.alpha})
+      storeChannel(index, pinInt(index));
+  storeSetting(pin::kFxMode, pinInt(pin::kFxMode));
+  storeSetting(pin::kShadingX, pinInt(pin::kShadingX));
+  storeSetting(pin::kShadingY, pinInt(pin::kShadingY));
+  if (m_shadingX == 0 && m_shadingY == 0) {
+    for (int index : {pin::kShadingX, pin::kShadingY}) {
+      storeSetting(index, 100);
+      writeInt(index, 100);
+    }
+  }
+}
+
+void MultiStageEnvelopeGui::readLevelLimits() {
+  m_stages.minLevel = pinFloat(pin::kMinLevel) / 10.0f;
+  m_stages.maxLevel = pinFloat(pin::kMaxLevel) / 10.0f;
+  if (m_stages.minLevel == 0.0f && m_stages.maxLevel == 0.0f) {  // a new module
+    m_stages.maxLevel = 1.0f;
+    writeFloat(pin::kMinLevel, 0.0f);
+    writeFloat(pin::kMaxLevel, 10.0f);
+    for (const PinDefault& d : kFirstUse) {
+      storeSetting(d.pin, d.value);
+      writeInt(d.pin, d.value);
+    }
+  }
+}
+
+void MultiStageEnvelopeGui::readStagePins() {
+  storeSetting(pin::kDisplayMode, pinInt(pin::kDisplayMode));
+  m_modes.amp = pinInt(pin::kAmpMode);
+  int count = pinInt(pin::kActiveStages);
+  if (count < 1 || count > kSlotCount) {
+    count = kSlotCount;
+    writeInt(pin::kActiveStages, count);
+  }
+  m_stages.activeStages = static_cast<uint8_t>(count);
+  storeSetting(pin::kResolution, pinInt(pin::kResolution));
+  m_stages.sustainStage = pinInt(pin::kSustain);
+  m_stages.repeatStage = pinInt(pin::kRepeat);
+  if (static_cast<unsigned>(m_stages.repeatStage) >= static_cast<unsigned>(m_stages.sustainStage)) {
+    m_stages.repeatStage = -1;
+    writeInt(pin::kRepeat, -1);
+  }
+}
+
 // ---- Pin changes -----------------------------------------------------------------
 
-void MultiStageEnvelopeGui::onGuiPinValueChange(WBGUIPin* pin) {
-  if (m_pinWriteGuard || !pin)
+void MultiStageEnvelopeGui::onGuiPinValueChange(WBGUIPin* changed) {
+  if (m_pinWriteGuard || !changed)
     return;
-  const int index = pin->index;
+  const int index = changed->index;
   switch (index) {
-    case kPinStore: loadShapeStore(); return;
-    case kPinAmpMode:
-      m_ampMode = pinInt(kPinAmpMode);
-      if (m_ampMode != kAmpOff) {
-        m_levels[kSlotCount - 1] = 0.0f;
-        if (m_ampMode == kAmpFull) {
-          m_startLevel = 0.0f;
-          m_times[0] = std::max(m_times[0], m_minAmpTime);
-        }
-      }
+    case pin::kStore: loadShapeStore(); return;
+    case pin::kAmpMode:
+      m_modes.amp = pinInt(pin::kAmpMode);
+      stages::applyAmpMode(m_stages, m_modes);
       markEdited();
       break;
-    case kPinMinLevel:
-    case kPinMaxLevel: setLevelLimit(index == kPinMaxLevel, pinFloat(index) / 10.0f); break;
-    case kPinSustain: setSustainFrom(pinInt(kPinSustain), false); break;
-    case kPinRepeat: setRepeatFrom(pinInt(kPinRepeat), false); break;
-    case kPinShape:
+    case pin::kMinLevel:
+    case pin::kMaxLevel: setLevelLimit(index == pin::kMaxLevel, pinFloat(index) / 10.0f); break;
+    case pin::kSustain: setSustainFrom(pinInt(pin::kSustain), false); break;
+    case pin::kRepeat: setRepeatFrom(pinInt(pin::kRepeat), false); break;
+    case pin::kShape:
       if (m_selectedBox > 0 && m_selectedBox <= kSlotCount) {
-        m_shapes[m_selectedBox - 1] = static_cast<uint16_t>(pinInt(kPinShape));
+        m_stages.shapes[m_selectedBox - 1] = static_cast<uint16_t>(pinInt(pin::kShape));
         markEdited();
       }
       break;
-    case kPinLevel:
+    case pin::kLevel:
       if (m_selectedBox < 0 || m_selectedBox > kSlotCount)
         return;
-      setSelectedLevel(pinFloat(kPinLevel) / 10.0f);
+      setSelectedLevel(pinFloat(pin::kLevel) / 10.0f);
       break;
-    case kPinTime:
+    case pin::kTime:
       if (m_selectedBox < 1 || m_selectedBox > kSlotCount)
         return;
-      setSelectedTime(pinFloat(kPinTime) / 10.0f);
+      setSelectedTime(pinFloat(pin::kTime) / 10.0f);
       break;
-    case kPinActiveStages: {
+    case pin::kActiveStages: {
       Guard guard(m_pinWriteGuard);
-      int count = pinInt(kPinActiveStages);
+      int count = pinInt(pin::kActiveStages);
       if (count < 1 || count > kSlotCount) {
         count = kSlotCount;
-        writeInt(kPinActiveStages, count);
+        writeInt(pin::kActiveStages, count);
       }
       setActiveStages(count);
       markEdited();
       break;
     }
-    case kPinTotalTime: setTotalTime(pinFloat(kPinTotalTime)); break;
-    case kPinMinAmpTime: setMinAmpTime(pinFloat(kPinMinAmpTime) / 10.0f); break;
-    case kPinDisplayActive:
+    case pin::kTotalTime: setTotalTime(pinFloat(pin::kTotalTime)); break;
+    case pin::kMinAmpTime: setMinAmpTime(pinFloat(pin::kMinAmpTime) / 10.0f); break;
+    case pin::kDisplayActive:
       storeSetting(index, pinInt(index));
       if (m_displayActive < 2) {  // zoom off
         m_scroll = 0.0f;
@@ -276,7 +287,7 @@ void MultiStageEnvelopeGui::onGuiPinValueChange(WBGUIPin* pin) {
       break;
     default:
       // Colours and plain settings; pins 1 to 10, 38 and unknown ones do nothing.
-      if (index < 11 || index == kPinInfo || !storeSetting(index, pinInt(index)))
+      if (index < pin::kBackgroundRed || index == pin::kInfo || !storeSetting(index, pinInt(index)))
         return;
       break;
   }
@@ -284,105 +295,68 @@ void MultiStageEnvelopeGui::onGuiPinValueChange(WBGUIPin* pin) {
 }
 
 void MultiStageEnvelopeGui::setLevelLimit(bool maximum, float value) {
-  float& limit = maximum ? m_maxLevel : m_minLevel;
+  float& limit = maximum ? m_stages.maxLevel : m_stages.minLevel;
   // The limits may not cross (nor take a NaN): the old one stays, on the pin too.
-  const bool ok = maximum ? value > m_minLevel : value < m_maxLevel;
+  const bool ok = maximum ? value > m_stages.minLevel : value < m_stages.maxLevel;
   if (ok) {
     limit = value;
   } else {
     Guard guard(m_pinWriteGuard);
-    writeFloat(maximum ? kPinMaxLevel : kPinMinLevel, limit * 10.0f);
+    writeFloat(maximum ? pin::kMaxLevel : pin::kMinLevel, limit * 10.0f);
   }
   markEdited();
 }
 
 void MultiStageEnvelopeGui::setSustainFrom(int stage, bool fromMenu) {
   Guard guard(m_pinWriteGuard);
-  const int old = m_sustainStage;
-  setSustain(stage);
-  if (stage >= m_activeStages) {
-    const int last = m_activeStages - 1;
-    setSustain(last == 0 ? -1 : last);
-  }
-  if (m_repeatStage > 0 && static_cast<unsigned>(m_repeatStage) >= static_cast<unsigned>(m_sustainStage))
-    setSustain(old);  // the repeat stage must come before the hold point
-  if (fromMenu || m_sustainStage != stage)
-    writeInt(kPinSustain, m_sustainStage);
+  stages::setSustain(m_stages, stage);
+  syncView();
+  if (fromMenu || m_stages.sustainStage != stage)
+    writeInt(pin::kSustain, m_stages.sustainStage);
   markEdited();
 }
 
 void MultiStageEnvelopeGui::setRepeatFrom(int stage, bool fromMenu) {
   Guard guard(m_pinWriteGuard);
-  const int old = m_repeatStage;
-  setRepeat(stage);
-  if (stage > 0 && (static_cast<unsigned>(stage) >= static_cast<unsigned>(m_sustainStage) ||
-                    stage >= m_activeStages))
-    setRepeat(old);
-  if (fromMenu || m_repeatStage != stage)
-    writeInt(kPinRepeat, m_repeatStage);
+  stages::setRepeat(m_stages, stage);
+  syncView();
+  if (fromMenu || m_stages.repeatStage != stage)
+    writeInt(pin::kRepeat, m_stages.repeatStage);
   markEdited();
 }
 
-void MultiStageEnvelopeGui::fitSustainAndRepeat(int count) {
-  if (m_sustainStage != -1 && m_sustainStage >= count)
-    setSustain(count - 1 == 0 ? -1 : count - 1);
-  if (m_repeatStage != -1 &&
-      (static_cast<unsigned>(m_repeatStage) >= static_cast<unsigned>(m_sustainStage) || m_repeatStage >= count))
-    setRepeat(-1);
+void MultiStageEnvelopeGui::writeChangedNumbers(stages::Changed changed) {
+  syncView();
+  if (changed.sustain)
+    writeInt(pin::kSustain, m_stages.sustainStage);
+  if (changed.repeat)
+    writeInt(pin::kRepeat, m_stages.repeatStage);
 }
 
 void MultiStageEnvelopeGui::setActiveStages(int count) {
-  const int old = m_activeStages;
-  const int sustain = m_sustainStage, repeat = m_repeatStage;
-  fitSustainAndRepeat(count);
-  if (m_sustainStage != sustain)
-    writeInt(kPinSustain, m_sustainStage);
-  if (m_repeatStage != repeat)
-    writeInt(kPinRepeat, m_repeatStage);
-  for (int k = old; k < count; ++k)
-    m_times[k] = m_times[old - 1];  // new stages take the last active stage's time
-  m_activeStages = count;
+  writeChangedNumbers(stages::setActiveStages(m_stages, count));
 }
 
 void MultiStageEnvelopeGui::setSelectedLevel(float value) {
   const int box = m_selectedBox;
   {
     Guard guard(m_pinWriteGuard);
-    float v = value;
-    if ((m_ampMode != kAmpOff && box == m_activeStages) || (m_ampMode == kAmpFull && box == 0)) {
-      v = 0.0f;
-      writeFloat(kPinLevel, 0.0f);
-    }
-    if (const float limited = clampLevel(v); !(limited == v)) {
-      v = limited;
-      writeFloat(kPinLevel, v * 10.0f);
-    }
-    (box == 0 ? m_startLevel : m_levels[box - 1]) = v;
+    const stages::LevelEdit edit = stages::setBoxLevel(m_stages, box, value, m_modes.amp);
+    if (edit.zeroed)
+      writeFloat(pin::kLevel, 0.0f);
+    if (edit.limited)
+      writeFloat(pin::kLevel, edit.level * 10.0f);
     markEdited();
   }
   notifyAudio(box - 1, 0, nullptr);
-}
-
-float MultiStageEnvelopeGui::clampLevel(float level) const {
-  if (!(level >= m_minLevel))
-    return m_minLevel;
-  return level > m_maxLevel ? m_maxLevel : level;
 }
 
 void MultiStageEnvelopeGui::setSelectedTime(float value) {
   const int box = m_selectedBox;
   {
     Guard guard(m_pinWriteGuard);
-    float t = value;
-    if (m_ampMode == kAmpFull && box == 1 && t < m_minAmpTime) {
-      t = m_minAmpTime;
-      writeFloat(kPinTime, t * 10.0f);
-    }
-    if (!(t >= 0.0f)) {  // a NaN is no time either
-      t = 0.0f;
-      writeFloat(kPinTime, 0.0f);
-    }
-    m_times[box - 1] = t;
+    if (stages::setBoxTime(m_stages, box, value, m_modes))
+      writeFloat(pin::kTime, m_stages.times[box - 1] * 10.0f);
     markEdited();
   }
   notifyAudio(box - 1, 0, nullptr);
@@ -390,66 +364,50 @@ void MultiStageEnvelopeGui::setSelectedTime(float value) {
 
 void MultiStageEnvelopeGui::setTotalTime(float value) {
   if (m_shownTotal < 0.0f) {  // before the first paint
-    float total = 0.0f;
-    for (float t : m_times)
-      total += t;
-    m_totalTime = total == 0.0f ? 1.0f : total;
+    float cum[kSlotCount];
+    m_totalTime = stages::cumulativeTimes(m_stages, cum);
     m_shownTotal = m_totalTime * 10.0f;
   }
   if (!(value >= 0.0001f)) {  // refused: the total stays, on the pin too
     Guard guard(m_pinWriteGuard);
-    writeFloat(kPinTotalTime, m_shownTotal);
+    writeFloat(pin::kTotalTime, m_shownTotal);
     return;
   }
   if (value == m_shownTotal || std::fabs(value - m_shownTotal) < 1e-6f)
     return;
-  const float ratio = value / m_shownTotal;
-  for (int k = 0; k < m_activeStages; ++k)
-    m_times[k] *= ratio;
+  stages::scaleActiveTimes(m_stages, value / m_shownTotal);
   markEdited();  // the paint writes the new total
 }
 
 void MultiStageEnvelopeGui::setMinAmpTime(float value) {
-  m_minAmpTime = value;
-  if (!(m_minAmpTime >= 0.0f)) {
-    m_minAmpTime = 0.0f;
+  m_modes.minAmpTime = value;
+  if (!(m_modes.minAmpTime >= 0.0f)) {
+    m_modes.minAmpTime = 0.0f;
     Guard guard(m_pinWriteGuard);
-    writeFloat(kPinMinAmpTime, 0.0f);
+    writeFloat(pin::kMinAmpTime, 0.0f);
   }
-  if (m_ampMode == kAmpFull && m_times[0] < m_minAmpTime) {
-    m_times[0] = m_minAmpTime;
+  if (stages::raiseFirstTime(m_stages, m_modes))
     markEdited();
-  }
 }
 
 // ---- The stage text ----------------------------------------------------------------
 
 void MultiStageEnvelopeGui::publishInfo() {
-  m_info.startLevel = m_startLevel;
-  m_info.sustainStage = m_sustainStage;
-  m_info.repeatStage = m_repeatStage;
+  m_info.startLevel = m_stages.startLevel;
+  m_info.sustainStage = m_stages.sustainStage;
+  m_info.repeatStage = m_stages.repeatStage;
   m_info.spare = 0.0f;
   ++m_infoCounter;
   // The low two bits count, so every publish changes the pin. A 64-bit
   // process keeps only the address's low 32 bits here: the pin has no more.
   const uintptr_t word = reinterpret_cast<uintptr_t>(&m_info) + (m_infoCounter & 3);
-  writeInt(kPinInfo, static_cast<int>(static_cast<uint32_t>(word)));
+  writeInt(pin::kInfo, static_cast<int>(static_cast<uint32_t>(word)));
 }
 
 void MultiStageEnvelopeGui::encodeShapeStore() {
   publishInfo();
-  ShapeStore s;
-  s.sustainStage = m_sustainStage;
-  s.repeatStage = m_repeatStage;
-  s.startLevel = m_startLevel;
-  std::copy(std::begin(m_levels), std::end(m_levels), s.levels);
-  std::copy(std::begin(m_times), std::end(m_times), s.times);
-  std::copy(std::begin(m_shapes), std::end(m_shapes), s.shapes);
-  s.activeStages = static_cast<uint8_t>(m_activeStages);
-  s.ampMode = static_cast<uint8_t>(m_ampMode);
-  s.minLevel = m_minLevel;
-  s.maxLevel = m_maxLevel;
-  const std::string text = envelope::encodeShapeStore(s);
+  m_stages.ampMode = static_cast<uint8_t>(m_modes.amp);
+  const std::string text = envelope::encodeShapeStore(m_stages);
   // The host's notifications of this write are the editor's own echo.
   Guard echo(m_storeEchoGuard);
   Guard write(m_pinWriteGuard);
@@ -467,25 +425,22 @@ void MultiStageEnvelopeGui::loadShapeStore() {
   ShapeStore s;
   if (!decodeShapeStoreText(text.c_str(), &s))
     return;  // cut short: not a text the editor wrote; what it shows stays
-  m_startLevel = s.startLevel;
-  std::copy(std::begin(s.levels), std::end(s.levels), m_levels);
-  std::copy(std::begin(s.times), std::end(s.times), m_times);
-  std::copy(std::begin(s.shapes), std::end(s.shapes), m_shapes);
-  m_activeStages = s.activeStages;
-  m_ampMode = s.ampMode;
-  m_minLevel = s.minLevel;
-  m_maxLevel = s.maxLevel;
+  // A text the editor did not write may name stages it does not hold. The
+  // pin handlers' corrections apply, or the DSP object would refuse this
+  // text and every one written after it.
+  stages::fitStageNumbers(s);
+  m_stages = s;
+  m_modes.amp = s.ampMode;
+  syncView();
   {
     Guard guard(m_pinWriteGuard);
-    writeFloat(kPinMinLevel, m_minLevel * 10.0f);
-    writeFloat(kPinMaxLevel, m_maxLevel * 10.0f);
-    writeInt(kPinAmpMode, m_ampMode);
-    writeInt(kPinActiveStages, m_activeStages);
-    writeInt(kPinSustain, s.sustainStage);
-    writeInt(kPinRepeat, s.repeatStage);
+    writeFloat(pin::kMinLevel, s.minLevel * 10.0f);
+    writeFloat(pin::kMaxLevel, s.maxLevel * 10.0f);
+    writeInt(pin::kAmpMode, m_modes.amp);
+    writeInt(pin::kActiveStages, s.activeStages);
+    writeInt(pin::kSustain, s.sustainStage);
+    writeInt(pin::kRepeat, s.repeatStage);
   }
-  setSustain(s.sustainStage);
-  setRepeat(s.repeatStage);
   m_selectedBox = m_dragBox = -1;
   publishInfo();
   m_storePending = 0;
@@ -493,24 +448,15 @@ void MultiStageEnvelopeGui::loadShapeStore() {
 }
 
 void MultiStageEnvelopeGui::defaultEnvelope() {
-  m_startLevel = 0.0f;
-  m_activeStages = kSlotCount;
-  for (int k = 0; k < kSlotCount; ++k) {
-    m_levels[k] = static_cast<float>(k + 1) / 32.0f;
-    m_times[k] = 1.0f / 32.0f;
-    m_shapes[k] = 0;
-  }
-  if (m_ampMode != kAmpOff)
-    m_levels[kSlotCount - 1] = 0.0f;
   // Into the view record too, or the first paint would take back the
   // sustain and repeat stages the pins had before.
-  setSustain(31);
-  setRepeat(-1);
+  stages::defaultStages(m_stages, m_modes.amp);
+  syncView();
   {
     Guard guard(m_pinWriteGuard);
-    writeInt(kPinActiveStages, kSlotCount);
-    writeInt(kPinSustain, 31);
-    writeInt(kPinRepeat, -1);
+    writeInt(pin::kActiveStages, kSlotCount);
+    writeInt(pin::kSustain, 31);
+    writeInt(pin::kRepeat, -1);
   }
   m_selectedBox = m_dragBox = -1;
   encodeShapeStore();

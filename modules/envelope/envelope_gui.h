@@ -10,7 +10,9 @@
 #include <string>
 
 #include "WBGUI_base.h"
+#include "envelope_pins.h"
 #include "shape_store.h"
+#include "stage_model.h"
 #include "wb_menu.h"
 
 namespace envelope {
@@ -54,36 +56,8 @@ struct ElementColour {
 };
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
 
-// The editor's pins (description indexes), AMP modes and sizes.
+// The panel's sizes.
 namespace editor {
-enum : int {
-  kPinStore = 0,
-  kPinDisplayMode = 23,
-  kPinLockMode = 24,
-  kPinAmpMode = 25,
-  kPinMinLevel = 26,
-  kPinMaxLevel = 27,
-  kPinSustain = 28,
-  kPinRepeat = 29,
-  kPinShape = 30,
-  kPinLevel = 31,
-  kPinTime = 32,
-  kPinActiveStages = 33,
-  kPinLeftClick = 34,
-  kPinResolution = 35,
-  kPinScreenInfo = 36,
-  kPinTotalTime = 37,
-  kPinInfo = 38,
-  kPinBoxSize = 45,
-  kPinDisplayActive = 46,
-  kPinMinAmpTime = 47,
-  kPinFxMode = 48,
-  kPinShadingX = 59,
-  kPinShadingY = 60,
-};
-
-enum : int { kAmpOff = 0, kAmpEnd = 1, kAmpFull = 2 };
-
 constexpr int kMaxWidth = 800;    // columns drawn and pointed at
 constexpr int kZoomBarRows = 11;  // the zoom bar's, at the top in ON:Zoom
 }  // namespace editor
@@ -149,19 +123,24 @@ class MultiStageEnvelopeGui : public WBGUI_base {
     bool was_;
   };
 
+  // initialize's parts: colour, level-limit (with a new module's defaults)
+  // and stage pins.
+  void readColourPins();
+  void readLevelLimits();
+  void readStagePins();
+  // The view and info records onto the stage data.
+  void initRecords();
   // Pin access by description index.
   int pinInt(int pin);
   float pinFloat(int pin);
   void writeInt(int pin, int value);
   void writeFloat(int pin, float value);
 
-  void setSustain(int stage);  // the view record follows
-  void setRepeat(int stage);
-  // Sustain and repeat stages inside `count` active stages, the repeat stage
-  // before the hold point; OFF where they cannot be.
-  void fitSustainAndRepeat(int count);
-  // A level inside the level limits (a NaN takes the minimum).
-  float clampLevel(float level) const;
+  // The view record follows the stage numbers.
+  void syncView() {
+    m_view.sustainStage = m_stages.sustainStage;
+    m_view.repeatStage = m_stages.repeatStage;
+  }
   // A colour channel or a plain setting from its pin's value; false for
   // another pin.
   bool storeChannel(int pin, int value);
@@ -174,6 +153,8 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   void setSustainFrom(int stage, bool fromMenu);
   void setRepeatFrom(int stage, bool fromMenu);
   void setActiveStages(int count);
+  // Pins 28 and 29 for the stage numbers a rule changed (under the guard).
+  void writeChangedNumbers(stages::Changed changed);
   void setSelectedLevel(float value);
   void setSelectedTime(float value);
   void setTotalTime(float value);
@@ -194,34 +175,33 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   void insertStage(int stage);
   void deleteStage(int stage);
   void writeStageCount();  // pins 33, 28 and 29, for the pin handlers to check
+  void stageCountChanged();  // after an insert or delete
   void openPopup(WBGUIContext* context, WBPoint point, int stage);
   HWND findOwnerWindow(int32_t* context);
   void runMenuCommand(int id, int stage);
+  void zoomFromMenu(int index);  // "Zoom": 0 OFF, else the zoom table's index
 
   // Paint's parts: the data and geometry it always brings up to date, and
   // what it draws.
-  void fillInactiveStages();
   void computeTimesAndRange();
   void buildScene(PaintScene& scene, int width, int height, bool gdi);
-  // m_cumTimes[stage], 0 before the first stage.
-  float cumTime(int stage) const;
+  void sceneCurve(PaintScene& scene, double y0, double scale) const;
+  void sceneSpans(PaintScene& scene) const;  // bands, markers, stage fills, slider
+  void sceneBoxes(PaintScene& scene, double y0, double scale);  // and the boxes' positions
+  float levelCopy(int i) const;  // L[i]: the start level, then the stage levels
+  int columnOf(float time) const;  // the column of a time
+  // m_cumTimes[stage], 0 before the first stage. Wide, as a stage number
+  // from a pin may be any int.
+  float cumTime(int64_t stage) const;
 
-  // Stage data, laid out as the stage text.
-  float m_startLevel = 0.0f;
-  float m_levels[kSlotCount] = {};
-  float m_times[kSlotCount] = {};
-  uint16_t m_shapes[kSlotCount] = {};
-  int m_sustainStage = -1;
-  int m_repeatStage = -1;
-  int m_activeStages = kSlotCount;
+  // The stage data as the stage text holds it (its AMP mode byte is written
+  // from m_modes), and the modes the edit rules follow.
+  ShapeStore m_stages;
+  stages::Modes m_modes;
 
   // Settings from pins.
   int m_displayMode = 0;
   int m_lineWidth = 0;  // 0: filled
-  int m_lockMode = 0;
-  int m_ampMode = 0;
-  float m_minLevel = 0.0f;
-  float m_maxLevel = 0.0f;
   int m_leftClickMode = 0;
   int m_editResolution = 0;
   float m_resolutionStep = 1.0f;
@@ -229,7 +209,6 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   int m_boxSize = 0;
   int m_boxPixels = 4;
   int m_displayActive = 0;
-  float m_minAmpTime = 0.0f;
   int m_fxMode = 0;
   int m_shadingX = 0;
   int m_shadingY = 0;

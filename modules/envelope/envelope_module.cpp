@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "curve_shapes.h"
+#include "envelope_pins.h"
 
 namespace envelope {
 namespace {
@@ -124,10 +125,8 @@ const PinRow kPins[] = {
     {"Shading X%", DR_IN, DT_INT, nullptr, nullptr, UI, Bound::None},
     {"Shading Y%", DR_IN, DT_INT, nullptr, nullptr, UI, Bound::None},
 };
-static_assert(sizeof kPins / sizeof kPins[0] == 61);
+static_assert(sizeof kPins / sizeof kPins[0] == pin::kCount);
 
-enum : int { kPinStore = 0, kPinGate = 1, kPinTimeScaler = 2, kPinLevelScaler = 3, kPinOut = 4, kPinTimeMode = 5,
-             kPinActive = 10 };
 
 // All bits set in the phase: the running segment is a Step.
 constexpr uint32_t kStepMarker = 0xFFFFFFFFu;
@@ -197,7 +196,7 @@ void MultiStageEnvelopeModule::open() {
   m_openBlockSize = getBlockSize() > 0 ? getBlockSize() : 1;
   m_timeFactor = 100.0f * getSampleRate();
   m_endValue = 0.0f;
-  m_outPin = getPin(kPinOut);
+  m_outPin = getPin(pin::kOut);
   m_triggerArmed = true;
   m_holdEdgeGate = m_lastGateSample = m_gate = -1.0f;
   m_stage = kIdle;
@@ -208,36 +207,28 @@ void MultiStageEnvelopeModule::open() {
   m_lastOut = 0.0f;
   m_lastStatus = PIN_STATUS_CHANGED;
   m_levelScalerStatus = PIN_STATUS_CHANGED;
-  m_startLevel = 0.5f;
+  m_data.startLevel = 0.5f;
   for (int k = 0; k < kSlotCount; ++k) {
-    m_times[k] = 1.0f;
-    m_levels[k] = 1.0f / 32.0f;
-    m_shapes[k] = kLinear;
+    m_data.times[k] = 1.0f;
+    m_data.levels[k] = 1.0f / 32.0f;
+    m_data.shapes[k] = kLinear;
   }
-  m_sustainStage = 31;
-  m_repeatStage = -1;
+  m_data.sustainStage = 31;
+  m_data.repeatStage = -1;
   m_innerProcess = WB_PROCESS(MultiStageEnvelopeModule::processEnvelope);
 }
 
 void MultiStageEnvelopeModule::decodeShapeStore() {
   if (isStepMarker(m_phase) || m_phase == -1.0f)
     m_phase = 0.0f;  // the next run takes the step value from the new data
-  ShapeStore s;
+  ShapeStore s = m_data;
   if (!decodeStageData(m_storeText, &s))
     return;
   const int running = m_stage;
   auto differs = [](float a, float b) { return std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b); };
-  const bool runningChanged = running < kFinished && (differs(s.levels[running], m_levels[running]) ||
-                                                      differs(s.times[running], m_times[running]));
-  m_sustainStage = s.sustainStage;
-  m_repeatStage = s.repeatStage;
-  m_startLevel = s.startLevel;
-  for (int k = 0; k < kSlotCount; ++k) {
-    m_levels[k] = s.levels[k];
-    m_times[k] = s.times[k];
-    m_shapes[k] = s.shapes[k];
-  }
-  m_activeStages = s.activeStages;
+  const bool runningChanged = running < kFinished && (differs(s.levels[running], m_data.levels[running]) ||
+                                                      differs(s.times[running], m_data.times[running]));
+  m_data = s;
   // An edit notified before this data arrived found the old data: apply it
   // now. (Notified after, it already was.)
   const uint64_t edits = m_pendingEdits;
@@ -248,7 +239,7 @@ void MultiStageEnvelopeModule::decodeShapeStore() {
 
 void MultiStageEnvelopeModule::recomputeTotalSamples() {
   int total = 0;
-  for (float t : m_times)
+  for (float t : m_data.times)
     total = truncateToInt(static_cast<long double>(total) + static_cast<long double>(t) * m_timeScale);
   m_totalSamples = total;
 }
@@ -265,48 +256,48 @@ void MultiStageEnvelopeModule::countDownToSleep(int samples) {
     callHost(WB_HOST_SLEEP);
 }
 
-void MultiStageEnvelopeModule::onPinStatusChange(WBPin* pin) {
+void MultiStageEnvelopeModule::onPinStatusChange(WBPin* changed) {
   if (!m_clockFresh) {
     m_clockFresh = true;
     m_clock = SampleClock();
   }
-  switch (pin->m_index) {
-    case kPinStore:
+  switch (changed->m_index) {
+    case pin::kStore:
       if (m_storeText && *m_storeText) {
         decodeShapeStore();
-        m_lastStatus = -1;
+        m_lastStatus = kNoStatus;
         recomputeTotalSamples();
       }
       return;
-    case kPinGate:
-      m_gate = pin->getValue();
-      if (pin->m_status == PIN_STATUS_STREAMING) {
+    case pin::kGate:
+      m_gate = changed->getValue();
+      if (changed->m_status == PIN_STATUS_STREAMING) {
         m_gateStreams = true;
       } else {
         m_lastGateSample = m_gate;
         m_gateStreams = false;
       }
       break;
-    case kPinTimeScaler:
-      m_timeScale = pin->getValue() * m_timeFactor;
+    case pin::kTimeScaler:
+      m_timeScale = changed->getValue() * m_timeFactor;
       recomputeTotalSamples();
       return;
-    case kPinLevelScaler:
-      m_levelScalerValue = pin->getValue();
-      m_levelScalerStatus = pin->m_status == PIN_STATUS_STREAMING ? PIN_STATUS_STREAMING : PIN_STATUS_CHANGED;
+    case pin::kLevelScaler:
+      m_levelScalerValue = changed->getValue();
+      m_levelScalerStatus = changed->m_status == PIN_STATUS_STREAMING ? PIN_STATUS_STREAMING : PIN_STATUS_CHANGED;
       m_sleepCountdown = m_openBlockSize;
       return;
-    case kPinTimeMode: {
+    case pin::kTimeMode: {
       if (m_timeMode == 0)
         m_timeFactor = 100.0f * getSampleRate();
       else if (m_timeMode == 1)
         m_timeFactor = 0.1f * getSampleRate();
-      WBPin* scaler = getPin(kPinTimeScaler);
+      WBPin* scaler = getPin(pin::kTimeScaler);
       m_timeScale = (scaler ? scaler->getValue() : 0.0f) * m_timeFactor;
       recomputeTotalSamples();
       break;
     }
-    case kPinActive:
+    case pin::kActive:
       m_activeEffective = m_active;
       if (m_activeEffective == 0) {
         setProcessFunction(WB_PROCESS(MultiStageEnvelopeModule::processSilent));
@@ -315,6 +306,10 @@ void MultiStageEnvelopeModule::onPinStatusChange(WBPin* pin) {
       break;
     default: break;
   }
+  chooseProcess();
+}
+
+void MultiStageEnvelopeModule::chooseProcess() {
   if (m_activeEffective != 0) {
     if (m_gateStreams) {
       m_innerProcess = WB_PROCESS(MultiStageEnvelopeModule::processEnvelope);
@@ -337,7 +332,7 @@ void MultiStageEnvelopeModule::handleEvent(WBEvent* e) {
 void MultiStageEnvelopeModule::idle() {
   m_endValue = 0.0f;
   m_stage = kIdle;
-  m_lastStatus = -1;
+  m_lastStatus = kNoStatus;
   m_triggerArmed = true;
   m_pickUpGuard = true;
   m_holdEdgeGate = m_lastGateSample = -1.0f;
@@ -356,8 +351,8 @@ void MultiStageEnvelopeModule::recomputeRunningSegment() {
   // A Step segment has no position to keep; the next store sets its value.
   if (s < 0 || s >= kFinished || isStepMarker(m_phase))
     return;
-  m_span = static_cast<float>(static_cast<long double>(m_latchedLevel) * m_levels[s] - m_segStart);
-  const int n = roundToInt(static_cast<long double>(m_times[s]) * m_timeScale);
+  m_span = static_cast<float>(static_cast<long double>(m_latchedLevel) * m_data.levels[s] - m_segStart);
+  const int n = roundToInt(static_cast<long double>(m_data.times[s]) * m_timeScale);
   m_increment = n == 0 ? 1.0f : static_cast<float>(1.0L / n);
   m_samplesLeft = roundToInt((1.0L - m_phase) / m_increment);
 }
@@ -377,7 +372,7 @@ void MultiStageEnvelopeModule::onGuiNotify(int32_t value, int32_t, void*) {
 // ---- Engine -------------------------------------------------------------------
 
 void MultiStageEnvelopeModule::startStage(int stage, bool atLeastOneSample) {
-  int n = roundToInt(static_cast<long double>(m_times[stage]) * m_timeScale);
+  int n = roundToInt(static_cast<long double>(m_data.times[stage]) * m_timeScale);
   if (n < 0)
     n = 0;  // a negative time is no time
   if (atLeastOneSample && n == 0)
@@ -392,7 +387,7 @@ void MultiStageEnvelopeModule::restart() {
   m_stage = 0;
   if (m_retriggerMode == 0 || m_pickUpGuard) {
     m_pickUpGuard = false;
-    m_segStart = m_startLevel * m_levelScalerValue;
+    m_segStart = m_data.startLevel * m_levelScalerValue;
   } else {
     m_segStart = m_lastOut;
   }
@@ -400,26 +395,24 @@ void MultiStageEnvelopeModule::restart() {
 }
 
 void MultiStageEnvelopeModule::repeatFrom(int sustain) {
-  const int w = m_repeatStage;
+  const int w = m_data.repeatStage;
   m_stage = w;
   float level;
   if (m_repeatMode == 0)
-    level = w == 0 ? m_startLevel : m_levels[w - 1];
+    level = w == 0 ? m_data.startLevel : m_data.levels[w - 1];
   else
-    level = m_levels[sustain - 1];
+    level = m_data.levels[sustain - 1];
   m_segStart = m_levelScalerValue * level;
   startStage(w, true);
 }
 
 void MultiStageEnvelopeModule::sustainJump() {
-  m_stage = m_sustainStage;
+  m_stage = m_data.sustainStage;
   m_segStart = m_lastOut;
-  startStage(m_sustainStage);
+  startStage(m_data.sustainStage);
 }
 
-void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrames) {
-  m_clockFresh = false;
-  m_timeScale = m_timeScalerIn[bufferOffset] * m_timeFactor;
+bool MultiStageEnvelopeModule::gateForRun() {
   float g = m_gate;
   if (m_gateMode == 1 && m_stage < kFinished) {
     if (m_gate > 0.0f && m_holdEdgeGate <= 0.0f) {
@@ -429,137 +422,159 @@ void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrame
     g = 1.0f;
   }
   m_holdEdgeGate = m_gate;
-  const bool high = g > 0.0f;
+  return g > 0.0f;
+}
 
-  // Set by a restart and cleared by the next sample written. Stage data whose
-  // active stages all last no sample would otherwise finish and restart
-  // forever within this call; such a restart ends at the end value instead.
-  bool restartedEmpty = false;
-  auto restartNow = [&] {
-    restart();
-    restartedEmpty = true;
-  };
+void MultiStageEnvelopeModule::restartNow(int& status) {
+  status = kNoStatus;
+  restart();
+  m_restartedEmpty = true;
+}
 
+MultiStageEnvelopeModule::Step MultiStageEnvelopeModule::afterTheEnd(bool high, int& status) {
+  // A restart whose active stages all last no sample would otherwise
+  // finish and restart forever within this call; it ends at the end value.
+  const bool restarts = m_data.sustainStage != -1 || m_triggerArmed;
+  if (high && m_totalSamples != 0 && !(restarts && m_restartedEmpty)) {
+    if (restarts) {
+      m_triggerArmed = false;
+      restartNow(status);
+      return Step::kSegment;
+    }
+    if (m_data.repeatStage != -1) {
+      status = kNoStatus;
+      repeatFrom(kSlotCount);
+      return Step::kSegment;
+    }
+    return Step::kEndValue;
+  }
+  if (!high)
+    m_triggerArmed = true;
+  return Step::kEndValue;
+}
+
+MultiStageEnvelopeModule::Step MultiStageEnvelopeModule::atTheStage(bool high, int& status) {
+  const int s = m_stage, v = m_data.sustainStage;
+  if (static_cast<unsigned>(s) < static_cast<unsigned>(v)) {  // before the hold point, or none
+    if (v == -1) {
+      if (!high) {
+        m_triggerArmed = true;
+      } else if (m_triggerArmed) {
+        m_triggerArmed = false;
+        restartNow(status);
+      }
+    } else if (!high) {
+      sustainJump();
+    }
+  } else if (s == v && m_phase == 0.0f) {  // at the hold point
+    if (!high) {
+      sustainJump();
+    } else if (m_data.repeatStage != -1) {
+      status = kNoStatus;
+      repeatFrom(v);
+    } else {
+      return Step::kHold;
+    }
+  } else if (high) {  // the release
+    m_triggerArmed = true;
+    restartNow(status);
+  }
+  return Step::kSegment;
+}
+
+void MultiStageEnvelopeModule::outputEndValue(int pos, int end, int status) {
+  const int run = end - pos;
+  if (m_fastGate == 0 && status != PIN_STATUS_CHANGED)
+    sendStatus(PIN_STATUS_CHANGED);
+  for (int i = pos; i < end; ++i)
+    m_envOut[i] = m_endValue;
+  m_lastOut = m_endValue;
+  m_clock += static_cast<uint32_t>(run);
+  if (!m_gateStreams)
+    countDownToSleep(run);
+}
+
+void MultiStageEnvelopeModule::holdSustain(int pos, int end, int status) {
+  // The sustain level, following the level scaler.
+  const int run = end - pos;
+  if (m_fastGate == 0) {
+    if (m_levelScalerStatus != status)
+      sendStatus(m_levelScalerStatus);
+    if (m_levelScalerStatus == PIN_STATUS_CHANGED && !m_gateStreams)
+      countDownToSleep(run);
+  }
+  const float level = m_data.levels[m_data.sustainStage - 1];
+  for (int i = pos; i < end; ++i)
+    m_envOut[i] = level * m_levelScalerIn[i];
+  m_lastOut = m_envOut[end - 1];
+  m_clock += static_cast<uint32_t>(run);
+  m_latchedLevel = m_levelScalerIn[end - 1];
+}
+
+int MultiStageEnvelopeModule::writeSegment(int pos, int run, int status) {
+  // Span of the segment; a segment under way keeps its own.
+  const int stage = m_stage;
+  const int shape = m_data.shapes[stage] < kShapeCount ? static_cast<int>(m_data.shapes[stage]) : 0;  // unknown: linear
+  if (m_phase == 0.0f) {
+    if (shape == kStep) {
+      m_phase = std::bit_cast<float>(kStepMarker);
+      status = 0;
+      m_span = 0.0f;
+      m_segStart = m_latchedLevel * m_data.levels[stage];
+    } else {
+      m_span = static_cast<float>(static_cast<long double>(m_latchedLevel) * m_data.levels[stage] - m_segStart);
+    }
+  }
+  if (m_fastGate == 0) {
+    if (m_span == 0.0f && status != PIN_STATUS_CHANGED)
+      sendStatus(PIN_STATUS_CHANGED);
+    else if (m_span != 0.0f && status != PIN_STATUS_STREAMING)
+      sendStatus(PIN_STATUS_STREAMING);
+  }
+  const int written =
+      kRunners[shape](m_envOut + pos, run, m_segStart, m_span, m_increment, &m_phase, &m_samplesLeft);
+  if (written > 0) {
+    m_lastOut = m_envOut[pos + written - 1];
+    m_restartedEmpty = false;
+  }
+  m_clock += static_cast<uint32_t>(written);
+  return written;
+}
+
+void MultiStageEnvelopeModule::nextStage() {
+  m_stage += 1;
+  if (m_stage >= m_data.activeStages) {
+    m_stage = kFinished;
+    m_endValue = m_data.levels[kSlotCount - 1] * m_levelScalerValue;
+    m_sleepCountdown = m_openBlockSize;
+  } else {
+    m_segStart = m_data.levels[m_stage - 1] * m_latchedLevel;
+    startStage(m_stage);
+  }
+}
+
+void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrames) {
+  m_clockFresh = false;
+  m_timeScale = m_timeScalerIn[bufferOffset] * m_timeFactor;
+  const bool high = gateForRun();
+  m_restartedEmpty = false;
   int pos = bufferOffset;
   const int end = bufferOffset + sampleFrames;
   while (pos < end) {
-    const int s = m_stage;
-    int e = m_lastStatus;
-    const int v = m_sustainStage;
-    const int w = m_repeatStage;
-    const int run = end - pos;
-
-    if (s >= kFinished) {
-      bool outputEnd = false;
-      const bool restarts = v != -1 || m_triggerArmed;
-      if (high && m_totalSamples != 0 && !(restarts && restartedEmpty)) {
-        if (restarts) {
-          m_triggerArmed = false;
-          e = -1;
-          restartNow();
-        } else if (w != -1) {
-          e = -1;
-          repeatFrom(kSlotCount);
-        } else {
-          outputEnd = true;
-        }
-      } else {
-        if (!high)
-          m_triggerArmed = true;
-        outputEnd = true;
-      }
-      if (outputEnd) {
-        if (m_fastGate == 0 && e != PIN_STATUS_CHANGED)
-          sendStatus(PIN_STATUS_CHANGED);
-        for (int i = pos; i < end; ++i)
-          m_envOut[i] = m_endValue;
-        m_lastOut = m_endValue;
-        m_clock += static_cast<uint32_t>(run);
-        if (!m_gateStreams)
-          countDownToSleep(run);
-        return;
-      }
-    } else if (static_cast<unsigned>(s) < static_cast<unsigned>(v)) {
-      if (v == -1) {
-        if (!high) {
-          m_triggerArmed = true;
-        } else if (m_triggerArmed) {
-          m_triggerArmed = false;
-          e = -1;
-          restartNow();
-        }
-      } else if (!high) {
-        sustainJump();
-      }
-    } else if (s == v && m_phase == 0.0f) {
-      if (!high) {
-        sustainJump();
-      } else if (w != -1) {
-        e = -1;
-        repeatFrom(v);
-      } else {
-        // Hold at the sustain level, following the level scaler.
-        if (m_fastGate == 0) {
-          if (m_levelScalerStatus != e)
-            sendStatus(m_levelScalerStatus);
-          if (m_levelScalerStatus == PIN_STATUS_CHANGED && !m_gateStreams)
-            countDownToSleep(run);
-        }
-        const float level = m_levels[v - 1];
-        for (int i = pos; i < end; ++i)
-          m_envOut[i] = level * m_levelScalerIn[i];
-        m_lastOut = m_envOut[end - 1];
-        m_clock += static_cast<uint32_t>(run);
-        m_latchedLevel = m_levelScalerIn[end - 1];
-        return;
-      }
-    } else if (high) {
-      m_triggerArmed = true;
-      e = -1;
-      restartNow();
+    int status = m_lastStatus;  // what the output last reported; an action may force a new report
+    const Step step = m_stage >= kFinished ? afterTheEnd(high, status) : atTheStage(high, status);
+    if (step == Step::kEndValue) {
+      outputEndValue(pos, end, status);
+      return;
     }
-
-    // Span of the segment; a segment under way keeps its own.
-    const int stage = m_stage;
-    const int shape = m_shapes[stage] < kShapeCount ? static_cast<int>(m_shapes[stage]) : 0;  // unknown: linear
-    if (m_phase == 0.0f) {
-      if (shape == kStep) {
-        m_phase = std::bit_cast<float>(kStepMarker);
-        e = 0;
-        m_span = 0.0f;
-        m_segStart = m_latchedLevel * m_levels[stage];
-      } else {
-        m_span = static_cast<float>(static_cast<long double>(m_latchedLevel) * m_levels[stage] - m_segStart);
-      }
+    if (step == Step::kHold) {
+      holdSustain(pos, end, status);
+      return;
     }
-    if (m_fastGate == 0) {
-      if (m_span == 0.0f && e != PIN_STATUS_CHANGED)
-        sendStatus(PIN_STATUS_CHANGED);
-      else if (m_span != 0.0f && e != PIN_STATUS_STREAMING)
-        sendStatus(PIN_STATUS_STREAMING);
-    }
-
-    const int written =
-        kRunners[shape](m_envOut + pos, run, m_segStart, m_span, m_increment, &m_phase, &m_samplesLeft);
-    if (written > 0) {
-      m_lastOut = m_envOut[pos + written - 1];
-      restartedEmpty = false;
-    }
-    m_clock += static_cast<uint32_t>(written);
-    pos += written;
+    pos += writeSegment(pos, end - pos, status);
     if (pos == end)
       return;  // a segment that just ran out ends at the next sample asked of it
-
-    // Segment end.
-    m_stage += 1;
-    if (m_stage >= m_activeStages) {
-      m_stage = kFinished;
-      m_endValue = m_levels[kSlotCount - 1] * m_levelScalerValue;
-      m_sleepCountdown = m_openBlockSize;
-    } else {
-      m_segStart = m_levels[m_stage - 1] * m_latchedLevel;
-      startStage(m_stage);
-    }
+    nextStage();
   }
 }
 

@@ -32,9 +32,26 @@ class MultiStageEnvelopeModule : public WBModule_base {
   static void fillModuleProperties(WBModuleProperties* properties);
 
  private:
-  // Run state outside the stages.
+  // Run states beyond the stage numbers: past the last active stage,
+  // holding the end value; idle after open or a reset.
   static constexpr int kFinished = 32;
   static constexpr int kIdle = 33;
+  // No status reported yet: the next one is sent whatever it is.
+  static constexpr int kNoStatus = -1;
+
+  // What a stretch of samples goes on with after the gate has been looked
+  // at: the running segment, the end value, or the hold at the sustain level.
+  enum class Step { kSegment, kEndValue, kHold };
+  // The sample loop's parts. `status` is what the output last reported, or
+  // kNoStatus where an action forces a new report.
+  bool gateForRun();  // the gate of this run (Hold mode counts as high), true when high
+  Step afterTheEnd(bool high, int& status);
+  Step atTheStage(bool high, int& status);
+  void restartNow(int& status);
+  void outputEndValue(int pos, int end, int status);
+  void holdSustain(int pos, int end, int status);
+  int writeSegment(int pos, int run, int status);  // samples written
+  void nextStage();
 
   void restart();
   void repeatFrom(int sustain);
@@ -45,6 +62,8 @@ class MultiStageEnvelopeModule : public WBModule_base {
   void sendStatus(int32_t status);
   void countDownToSleep(int samples);
   void idle();
+  // The process function for Active and the gate; Fast Gate reports streaming.
+  void chooseProcess();
 
   // Pin members (the host writes them).
   const char* m_storeText = nullptr;
@@ -59,14 +78,14 @@ class MultiStageEnvelopeModule : public WBModule_base {
   int16_t m_fastGate = 0;
   int16_t m_active = 0;
 
-  // Stage data.
-  float m_startLevel = 0.5f;
-  float m_levels[kSlotCount] = {};
-  float m_times[kSlotCount] = {};
-  uint16_t m_shapes[kSlotCount] = {};
-  int m_sustainStage = 31;
-  int m_repeatStage = -1;
-  int m_activeStages = kSlotCount;
+  // Stage data, as the stage text holds it (its AMP mode and level limits
+  // are the editor's alone).
+  ShapeStore m_data = [] {
+    ShapeStore s;
+    s.sustainStage = 31;
+    s.startLevel = 0.5f;
+    return s;
+  }();
 
   // Run state.
   int m_stage = kIdle;
@@ -102,6 +121,9 @@ class MultiStageEnvelopeModule : public WBModule_base {
   // Editor notifications not yet followed by stage data: bit k + 1 for a
   // change of stage k (-1, the start level, to 31). The decode applies them.
   uint64_t m_pendingEdits = 0;
+  // Set by a restart and cleared by the next sample written, within one
+  // process call.
+  bool m_restartedEmpty = false;
 };
 
 }  // namespace envelope

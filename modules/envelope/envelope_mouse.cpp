@@ -5,6 +5,7 @@
 // markEdited and a redraw request, so the next paint shows it and writes the
 // stage text.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,6 @@ namespace envelope {
 using namespace editor;
 namespace {
 
-enum : int { kLockLevels = 1, kLockTimes = 2, kLockTotalTime = 3 };
 enum : int { kClickShape = 0, kClickAdd = 1, kClickDelete = 2, kClickPopup = 4 };
 enum : int { kKeyShift = 4, kKeyCtrl = 8 };
 constexpr int kUltra = 2;  // edit resolution
@@ -32,8 +32,12 @@ enum : int { kIdShape = 100, kIdSustain = 200, kIdRepeat = 300, kIdActive = 400,
              kIdAdjust = 700, kIdInsert = 1000, kIdDelete = 2000 };
 constexpr double kAdjustFactors[] = {0.1, 0.25, 0.5, 0.75, 0.9, 1.1, 1.25, 1.5, 2.0, 10.0};
 
-// Stored levels move on a grid of 1e-5.
-double roundTo5Decimals(double v) { return static_cast<double>(roundHalfEven(v * 100000.0L)) * 1e-5; }
+// The id of a list's item at `offset`; -1, no item, where a value from a pin
+// lies beyond int.
+int itemId(int first, int64_t offset) {
+  const int64_t id = first + offset;
+  return id < INT32_MIN || id > INT32_MAX ? -1 : static_cast<int>(id);
+}
 
 }  // namespace
 
@@ -50,7 +54,7 @@ bool MultiStageEnvelopeGui::takeContext(const WBGUIContext* context) {
 int MultiStageEnvelopeGui::boxAt(WBPoint point) const {
   const int half = m_boxPixels / 2;
   const POINT p{point.x, point.y};
-  for (int box = std::min(m_activeStages, kSlotCount); box >= 0; --box) {
+  for (int box = std::min<int>(m_stages.activeStages, kSlotCount); box >= 0; --box) {
     const double x = boxX(box), y = boxY(box);
     const RECT r{truncateToInt(x - half), truncateToInt(y - half), truncateToInt(x + half + 1),
                  truncateToInt(y + half + 2)};
@@ -62,7 +66,7 @@ int MultiStageEnvelopeGui::boxAt(WBPoint point) const {
 
 int MultiStageEnvelopeGui::stageAt(int x) const {
   const double p = pixelsPerTime(), o = scrollPixels();
-  for (int j = 0; j < std::min(m_activeStages, kSlotCount); ++j)
+  for (int j = 0; j < std::min<int>(m_stages.activeStages, kSlotCount); ++j)
     if (x < m_cumTimes[j] * p - o)
       return j;
   return -1;
@@ -71,13 +75,13 @@ int MultiStageEnvelopeGui::stageAt(int x) const {
 void MultiStageEnvelopeGui::showBoxOnPins(int box) {
   Guard guard(m_pinWriteGuard);
   if (box >= 1) {
-    writeInt(kPinShape, m_shapes[box - 1]);
-    writeFloat(kPinLevel, m_levels[box - 1] * 10.0f);
-    writeFloat(kPinTime, m_times[box - 1] * 10.0f);
+    writeInt(pin::kShape, m_stages.shapes[box - 1]);
+    writeFloat(pin::kLevel, m_stages.levels[box - 1] * 10.0f);
+    writeFloat(pin::kTime, m_stages.times[box - 1] * 10.0f);
   } else {
-    writeInt(kPinShape, kLastShape);
-    writeFloat(kPinLevel, m_startLevel * 10.0f);
-    writeFloat(kPinTime, 0.0f);
+    writeInt(pin::kShape, kLastShape);
+    writeFloat(pin::kLevel, m_stages.startLevel * 10.0f);
+    writeFloat(pin::kTime, 0.0f);
   }
 }
 
@@ -93,8 +97,8 @@ void MultiStageEnvelopeGui::onLButtonDown(WBGUIContext* context, int, WBPoint po
     return;
   m_dragBox = -1;
   if (const int box = boxAt(point); box >= 0) {
-    float& level = box == 0 ? m_startLevel : m_levels[box - 1];
-    level = clampLevel(level);
+    float& level = stages::boxLevel(m_stages, box);
+    level = stages::clampLevel(m_stages, level);
     m_selectedBox = m_dragBox = box;
     m_lastMouse = point;
     setCapture(context);
@@ -123,10 +127,10 @@ void MultiStageEnvelopeGui::onLButtonDown(WBGUIContext* context, int, WBPoint po
         m_selectedBox = stage + 1;
         showBoxOnPins(m_selectedBox);
       } else {
-        uint16_t& shape = m_shapes[stage];
+        uint16_t& shape = m_stages.shapes[stage];
         shape = shape >= kLastShape ? 0 : shape + 1;
         Guard guard(m_pinWriteGuard);
-        writeInt(kPinShape, shape);
+        writeInt(pin::kShape, shape);
       }
       break;
     case kClickAdd: insertStage(stage); break;
@@ -185,61 +189,25 @@ void MultiStageEnvelopeGui::onMouseMove(WBGUIContext* context, int keyFlags, WBP
 
 void MultiStageEnvelopeGui::dragSelectedBox(WBPoint point, int keyFlags, int height) {
   const int box = m_dragBox;
-  if (box < 0 || box > m_activeStages || box > kSlotCount)
+  if (box < 0 || box > m_stages.activeStages || box > kSlotCount)
     return;
   const bool ultra = (keyFlags & kKeyCtrl) || m_editResolution == kUltra;
   const double factor = keyFlags & kKeyShift ? kFineStep : m_resolutionStep;
-  double timeStep = 1e-5, levelStep = 1e-5;
+  stages::DragSteps steps{1e-5, 1e-5};
   if (!ultra) {
-    timeStep = m_totalTime / (static_cast<double>(m_width) * m_zoom) * factor;
-    levelStep = m_levelRange == 0.0f ? 1.0 : m_levelRange / static_cast<double>(height) * factor;
+    steps.time = m_totalTime / (static_cast<double>(m_width) * m_zoom) * factor;
+    steps.level = m_levelRange == 0.0f ? 1.0 : m_levelRange / static_cast<double>(height) * factor;
   }
-  levelStep = roundTo5Decimals(levelStep);
-  // Levels stay inside the limits, which need not lie on the grid.
-  auto drag = [&](float level, int64_t dy) {
-    const float v = clampLevel(static_cast<float>(level - static_cast<double>(dy) * levelStep));
-    return clampLevel(static_cast<float>(roundTo5Decimals(v)));
-  };
+  steps.level = stages::roundTo5Decimals(steps.level);
   {
     Guard guard(m_pinWriteGuard);
-    int64_t dx = int64_t{point.x} - m_lastMouse.x, dy = int64_t{point.y} - m_lastMouse.y;
-    if (m_lockMode == kLockTimes)
-      dx = 0;
-    if (m_lockMode == kLockLevels) {
-      dy = 0;
-    } else if (m_ampMode != kAmpOff && box == m_activeStages) {
-      dy = 0;  // the envelope ends at 0
-      m_levels[m_activeStages - 1] = 0.0f;
-    }
-    if (box == 0) {
-      if (m_ampMode == kAmpFull) {
-        dy = 0;  // and starts at 0
-        m_startLevel = 0.0f;
-      }
-      m_startLevel = drag(m_startLevel, dy);
-      writeFloat(kPinLevel, m_startLevel * 10.0f);
+    const int64_t dx = int64_t{point.x} - m_lastMouse.x, dy = int64_t{point.y} - m_lastMouse.y;
+    const int stage = stages::dragBox(m_stages, box, dx, dy, steps, m_modes);
+    if (stage < 0) {
+      writeFloat(pin::kLevel, m_stages.startLevel * 10.0f);
     } else {
-      const int stage = box - 1;
-      m_levels[stage] = drag(m_levels[stage], dy);
-      float& time = m_times[stage];
-      const float old = time;
-      time = static_cast<float>(time + static_cast<double>(dx) * timeStep);
-      if (m_ampMode == kAmpFull && stage == 0 && time < m_minAmpTime)
-        time = m_minAmpTime;
-      if (!(time >= 0.0f))
-        time = 0.0f;
-      if (m_lockMode == kLockTotalTime && box < m_activeStages) {
-        // The boundary moves and the two stages keep their sum; beyond the
-        // next box the next stage stays at 0 and this one gives way.
-        float& next = m_times[stage + 1];
-        next = static_cast<float>(next + (static_cast<double>(old) - time));
-        if (!(next >= 0.0f)) {
-          time = std::max(time + next, 0.0f);
-          next = 0.0f;
-        }
-      }
-      writeFloat(kPinLevel, m_levels[stage] * 10.0f);
-      writeFloat(kPinTime, time * 10.0f);
+      writeFloat(pin::kLevel, m_stages.levels[stage] * 10.0f);
+      writeFloat(pin::kTime, m_stages.times[stage] * 10.0f);
       notifyAudio(stage, 0, nullptr);
     }
     m_lastMouse = point;
@@ -252,69 +220,29 @@ void MultiStageEnvelopeGui::dragSelectedBox(WBPoint point, int keyFlags, int hei
 
 void MultiStageEnvelopeGui::writeStageCount() {
   // Unguarded: the editor's own pin handlers see them, and find them valid.
-  writeInt(kPinActiveStages, m_activeStages);
-  writeInt(kPinSustain, m_sustainStage);
-  writeInt(kPinRepeat, m_repeatStage);
+  writeInt(pin::kActiveStages, m_stages.activeStages);
+  writeInt(pin::kSustain, m_stages.sustainStage);
+  writeInt(pin::kRepeat, m_stages.repeatStage);
 }
 
 void MultiStageEnvelopeGui::insertStage(int j) {
-  const int count = m_activeStages;
-  if (count >= kSlotCount || j < 0 || j >= count) {
+  if (!stages::insertStage(m_stages, j, m_modes.lock)) {
     callHost(WB_GUIHOST_REDRAW);
     return;
   }
-  for (int k = kSlotCount - 2; k >= j; --k) {  // the last slot's values drop out
-    m_levels[k + 1] = m_levels[k];
-    m_times[k + 1] = m_times[k];
-    m_shapes[k + 1] = m_shapes[k];
-  }
-  // Flat at the box before it.
-  m_levels[j] = j == 0 ? m_startLevel : m_levels[j - 1];
-  m_shapes[j] = j == 0 ? m_shapes[1] : m_shapes[j - 1];
-  // Its time is that of the stage it pushes on (still in slot j); with the
-  // total locked the two share it.
-  if (m_lockMode == kLockTotalTime)
-    m_times[j] = m_times[j + 1] = m_times[j + 1] / 2.0f;
-  m_activeStages = count + 1;
-  // The new stage joins the clicked stage's phase: a hold or repeat point at
-  // the clicked stage stays before it, later ones move with their stages.
-  if (m_sustainStage > j)
-    setSustain(m_sustainStage + 1);
-  if (m_repeatStage > j)
-    setRepeat(m_repeatStage + 1);
-  fitSustainAndRepeat(m_activeStages);
-  writeStageCount();
-  m_selectedBox = m_dragBox = -1;
-  markEdited();
-  queueRedraw();
+  stageCountChanged();
 }
 
 void MultiStageEnvelopeGui::deleteStage(int j) {
-  const int count = m_activeStages;
-  if (count <= 1 || j < 0 || j >= count) {
+  if (!stages::deleteStage(m_stages, j, m_modes.lock)) {
     callHost(WB_GUIHOST_REDRAW);
     return;
   }
-  if (m_lockMode == kLockTotalTime)
-    m_times[j == count - 1 ? j - 1 : j + 1] += m_times[j];
-  for (int k = j; k < kSlotCount - 1; ++k) {
-    m_levels[k] = m_levels[k + 1];
-    m_times[k] = m_times[k + 1];
-    m_shapes[k] = m_shapes[k + 1];
-  }
-  m_activeStages = count - 1;
-  // A sustain or repeat stage that was deleted is OFF; later ones move down.
-  // Repeat from Start stays.
-  const int sustain = m_sustainStage, repeat = m_repeatStage;
-  if (sustain == j)
-    setSustain(-1);
-  else if (sustain > j)
-    setSustain(sustain - 1 == 0 ? -1 : sustain - 1);
-  if (repeat == j && repeat >= 1)
-    setRepeat(-1);
-  else if (repeat > j)
-    setRepeat(repeat - 1);
-  fitSustainAndRepeat(m_activeStages);
+  stageCountChanged();
+}
+
+void MultiStageEnvelopeGui::stageCountChanged() {
+  syncView();
   writeStageCount();
   m_selectedBox = m_dragBox = -1;
   markEdited();
@@ -381,18 +309,18 @@ void MultiStageEnvelopeGui::openPopup(WBGUIContext* context, WBPoint point, int 
       int perColumn;
     };
     const List lists[] = {
-        {"Shapes", kIdShape, kIdShape + m_shapes[stage],
+        {"Shapes", kIdShape, kIdShape + m_stages.shapes[stage],
          "LINEAR,EXP,INV_EXP,EXP2,INV_EXP2,ROOT,INV_ROOT,EXP_ROOT,INV_EXP_ROOT,S_CRV1,INV_S_CRV1,S_CRV2,"
          "INV_S_CRV2,STEP",
          32},
-        {"Sustain Stage", kIdSustain, m_sustainStage == -1 ? kIdSustain : kIdSustain + m_sustainStage,
+        {"Sustain Stage", kIdSustain, m_stages.sustainStage == -1 ? kIdSustain : itemId(kIdSustain, m_stages.sustainStage),
          "OFF,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31", 11},
-        {"Repeat Stage", kIdRepeat, kIdRepeat + 1 + m_repeatStage,
+        {"Repeat Stage", kIdRepeat, itemId(kIdRepeat + 1, m_stages.repeatStage),
          "OFF,Start,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30", 11},
-        {"Active Stages", kIdActive, kIdActive - 1 + m_activeStages,
+        {"Active Stages", kIdActive, itemId(kIdActive - 1, m_stages.activeStages),
          "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32", 16},
-        {"Box Size", kIdBoxSize, kIdBoxSize + m_boxSize, "A,B,C,D,E,F,G,H,I,J,K,L", 32},
-        {"Zoom", kIdZoom, kIdZoom + m_zoomIndex, "OFF,100%,200%,300%,400%,500%,600%,700%,800%,900%,1000%", 32},
+        {"Box Size", kIdBoxSize, itemId(kIdBoxSize, m_boxSize), "A,B,C,D,E,F,G,H,I,J,K,L", 32},
+        {"Zoom", kIdZoom, itemId(kIdZoom, m_zoomIndex), "OFF,100%,200%,300%,400%,500%,600%,700%,800%,900%,1000%", 32},
         {"Adjust Total Time", kIdAdjust, -1, "10%,25%,50%,75%,90%,110%,125%,150%,200%,1000%", 32},
     };
     HMENU main = CreatePopupMenu();
@@ -427,6 +355,24 @@ void MultiStageEnvelopeGui::openPopup(WBGUIContext* context, WBPoint point, int 
   runMenuCommand(id, stage);
 }
 
+void MultiStageEnvelopeGui::zoomFromMenu(int index) {
+  Guard guard(m_pinWriteGuard);
+  m_zoomIndex = index;
+  if (m_zoomIndex > 0) {
+    m_displayActive = 2;
+  } else if (m_leftClickMode == kClickPopup) {
+    m_displayActive = 1;
+    m_scroll = 0.0f;
+  } else {
+    // The zoom bar is the way to the menu here: it stays, at 100%.
+    m_displayActive = 2;
+    m_zoomIndex = 1;
+  }
+  m_zoom = kZoomTable[m_zoomIndex];
+  writeInt(pin::kDisplayActive, m_displayActive);
+  setScroll(m_scroll);
+}
+
 void MultiStageEnvelopeGui::runMenuCommand(int id, int j) {
   auto reselect = [&] { m_selectedBox = m_dragBox = j + 1; };
   if (id == kIdInsert) {
@@ -439,45 +385,28 @@ void MultiStageEnvelopeGui::runMenuCommand(int id, int j) {
       {
         Guard guard(m_pinWriteGuard);
         m_shownTotal = static_cast<float>(m_shownTotal * f);
-        for (int k = 0; k < m_activeStages; ++k)
-          m_times[k] = static_cast<float>(m_times[k] * f);
-        writeFloat(kPinTotalTime, m_shownTotal);
+        stages::scaleActiveTimes(m_stages, f);
+        writeFloat(pin::kTotalTime, m_shownTotal);
       }
       reselect();
       markEdited();
     }
     queueRedraw();
   } else if (id >= kIdZoom && id <= kIdZoom + kMaxZoomIndex) {
-    {
-      Guard guard(m_pinWriteGuard);
-      m_zoomIndex = id - kIdZoom;
-      if (m_zoomIndex > 0) {
-        m_displayActive = 2;
-      } else if (m_leftClickMode == kClickPopup) {
-        m_displayActive = 1;
-        m_scroll = 0.0f;
-      } else {
-        // The zoom bar is the way to the menu here: it stays, at 100%.
-        m_displayActive = 2;
-        m_zoomIndex = 1;
-      }
-      m_zoom = kZoomTable[m_zoomIndex];
-      writeInt(kPinDisplayActive, m_displayActive);
-      setScroll(m_scroll);
-    }
+    zoomFromMenu(id - kIdZoom);
     queueRedraw();
   } else if (id >= kIdBoxSize && id < kIdBoxSize + 12) {
     {
       Guard guard(m_pinWriteGuard);
-      storeSetting(kPinBoxSize, id - kIdBoxSize);
-      writeInt(kPinBoxSize, m_boxSize);
+      storeSetting(pin::kBoxSize, id - kIdBoxSize);
+      writeInt(pin::kBoxSize, m_boxSize);
     }
     queueRedraw();
   } else if (id >= kIdActive && id < kIdActive + kSlotCount) {
     {
       Guard guard(m_pinWriteGuard);
       const int count = id - (kIdActive - 1);
-      writeInt(kPinActiveStages, count);
+      writeInt(pin::kActiveStages, count);
       setActiveStages(count);
     }
     markEdited();
@@ -491,8 +420,8 @@ void MultiStageEnvelopeGui::runMenuCommand(int id, int j) {
   } else if (id >= kIdShape && id <= kIdShape + kLastShape) {
     {
       Guard guard(m_pinWriteGuard);
-      m_shapes[j] = static_cast<uint16_t>(id - kIdShape);
-      writeInt(kPinShape, m_shapes[j]);
+      m_stages.shapes[j] = static_cast<uint16_t>(id - kIdShape);
+      writeInt(pin::kShape, m_stages.shapes[j]);
     }
     reselect();
     markEdited();

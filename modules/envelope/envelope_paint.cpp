@@ -7,6 +7,7 @@
 // deleted when it is drawn; the device context gets back what it had
 // selected. A call that fails leaves its element out and the rest is drawn.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -26,8 +27,8 @@ struct ColumnSpan {
 };
 
 struct ShownBox {
-  int left, top;
-  bool filled;  // the sustain box
+  int64_t left, top;  // may lie far off the panel
+  bool filled;        // the sustain box
 };
 
 struct Segment {
@@ -61,53 +62,48 @@ struct PaintScene {
   int y(int column) const { return points[static_cast<size_t>(column) + 1].y; }
 };
 
-// ---- Preparation ------------------------------------------------------------------
+namespace {
 
-void MultiStageEnvelopeGui::fillInactiveStages() {
-  const int n = m_activeStages;
-  if (n >= kSlotCount)
-    return;
-  if (m_ampMode == editor::kAmpEnd || m_ampMode == editor::kAmpFull)
-    m_levels[n - 1] = 0.0f;
-  if (m_ampMode == editor::kAmpFull) {
-    m_startLevel = 0.0f;
-    if (m_times[0] < m_minAmpTime)
-      m_times[0] = m_minAmpTime;
-  }
-  for (int k = n; k < kSlotCount; ++k) {
-    m_times[k] = 0.0f;
-    m_levels[k] = m_levels[n - 1];
-  }
+// Truncation toward zero in 64 bits (NaN gives 0), so a box's corners can
+// be worked out beyond int.
+int64_t truncateWide(double v) {
+  return std::isnan(v) ? 0 : static_cast<int64_t>(std::clamp(v, -1e18, 1e18));
 }
 
-float MultiStageEnvelopeGui::cumTime(int stage) const {
+// A box edge far off the panel is held there: the box stays out of sight
+// and its corners inside what GDI takes.
+constexpr int64_t kFarOff = int64_t{1} << 24;
+int clipEdge(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOff, kFarOff)); }
+
+}  // namespace
+
+// ---- Preparation ------------------------------------------------------------------
+
+float MultiStageEnvelopeGui::cumTime(int64_t stage) const {
   // Before the first stage nothing has passed; a stage number beyond the
   // last (from a text the editor did not write) reads the total.
   if (stage < 0)
     return 0.0f;
-  return m_cumTimes[std::min(stage, kSlotCount - 1)];
+  return m_cumTimes[std::min<int64_t>(stage, kSlotCount - 1)];
 }
 
 void MultiStageEnvelopeGui::computeTimesAndRange() {
-  float sum = 0.0f;
-  for (int k = 0; k < kSlotCount; ++k)
-    m_cumTimes[k] = sum += m_times[k];
-  m_totalTime = sum == 0.0f ? 1.0f : sum;
+  m_totalTime = stages::cumulativeTimes(m_stages, m_cumTimes);
 
-  float lo = std::min(0.0f, m_startLevel), hi = std::max(0.0f, m_startLevel);
-  for (float level : m_levels) {
+  float lo = std::min(0.0f, m_stages.startLevel), hi = std::max(0.0f, m_stages.startLevel);
+  for (float level : m_stages.levels) {
     lo = level < lo ? level : lo;
     hi = level > hi ? level : hi;
   }
   if (m_displayMode >= 4 && m_displayMode <= 7) {  // fixed to the level limits
-    lo = m_minLevel;
-    hi = m_maxLevel;
+    lo = m_stages.minLevel;
+    hi = m_stages.maxLevel;
   }
-  if (m_maxLevel >= 1.0f) {
+  if (m_stages.maxLevel >= 1.0f) {
     if (hi < 1.0f)
       hi = 1.0f;
-  } else if (hi < m_maxLevel) {
-    hi = m_maxLevel;
+  } else if (hi < m_stages.maxLevel) {
+    hi = m_stages.maxLevel;
   }
   m_displayMin = lo;
   m_displayMax = hi;
@@ -116,7 +112,7 @@ void MultiStageEnvelopeGui::computeTimesAndRange() {
   if (shown != m_shownTotal) {
     m_shownTotal = shown;
     Guard guard(m_pinWriteGuard);  // the host's echo is no edit
-    writeFloat(editor::kPinTotalTime, shown);
+    writeFloat(pin::kTotalTime, shown);
   }
 }
 
@@ -139,16 +135,29 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   m_levelScale = static_cast<float>(scale);
   const double y0 = h + m_displayMin * scale;
   s.zeroRow = truncateToInt(y0);
-  auto level = [&](int i) { return i == 0 ? m_startLevel : m_levels[i - 1]; };  // L[i]
 
-  // Horizontal: time to column (m_width is w).
+  sceneCurve(s, y0, scale);
+  sceneSpans(s);
+  sceneBoxes(s, y0, scale);
+  s.info.clear();
+  if (m_screenInfo != 0 && m_dragBox >= 0) {
+    const int box = std::clamp(m_selectedBox, -1, kSlotCount);
+    const float time = box >= 1 ? m_stages.times[box - 1] : 0.0f;
+    const float boxLevel = box >= 1 ? m_stages.levels[box - 1] : m_stages.startLevel;
+    s.info = infoText(m_screenInfo, box, time, boxLevel, m_stages.startLevel, m_shownTotal);
+  }
+}
+
+float MultiStageEnvelopeGui::levelCopy(int i) const { return i == 0 ? m_stages.startLevel : m_stages.levels[i - 1]; }
+
+int MultiStageEnvelopeGui::columnOf(float time) const { return truncateToInt(time * pixelsPerTime() - scrollPixels()); }
+
+void MultiStageEnvelopeGui::sceneCurve(PaintScene& s, double y0, double scale) const {
+  // One level per column (m_width is w).
+  const int w = s.w;
   const double widthZoomed = static_cast<double>(w) * m_zoom;
-  const double p = pixelsPerTime();
   const double o = scrollPixels();
-  auto column = [&](float time) { return truncateToInt(time * p - o); };
-
-  // The curve, one level per column.
-  const int count = m_activeStages;
+  const int count = m_stages.activeStages;
   s.points.assign(static_cast<size_t>(w) + 3, POINT{0, s.zeroRow});
   for (int i = 0; i < w; ++i) {
     const double t = (i + o) * m_totalTime / widthZoomed;
@@ -157,21 +166,24 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
       ++k;
     float value;
     if (k == count) {
-      value = level(count);
+      value = levelCopy(count);
     } else {
-      const float length = m_times[k];
+      const float length = m_stages.times[k];
       const double x = length == 0.0f ? 1.0 : (t - cumTime(k - 1)) / length;
-      value = curveLevel(m_shapes[k], level(k), level(k + 1), x);
+      value = curveLevel(m_stages.shapes[k], levelCopy(k), levelCopy(k + 1), x);
     }
     s.points[static_cast<size_t>(i) + 1] = POINT{i, roundToInt(y0 - value * scale)};
   }
-  s.points[static_cast<size_t>(w) + 1].x = gdi ? w - 1 : w;
+  s.points[static_cast<size_t>(w) + 1].x = s.gdi ? w - 1 : w;
+}
 
+void MultiStageEnvelopeGui::sceneSpans(PaintScene& s) const {
+  const int w = s.w;
   // The repeat band runs from the repeat point to the hold point (a loop);
   // without a repeat stage before the hold point, from the hold point on (the
   // release).
-  int repeat = m_repeatStage;
-  const int sustain = m_sustainStage;
+  int repeat = m_stages.repeatStage;
+  const int sustain = m_stages.sustainStage;
   if (static_cast<unsigned>(repeat) >= static_cast<unsigned>(sustain))
     repeat = -1;
   auto span = [&](int left, int right) -> std::optional<ColumnSpan> {
@@ -181,23 +193,24 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   };
   s.band.reset();
   if (s.drawn(kBand) && !(repeat == -1 && sustain == -1)) {
+    const int hold = columnOf(cumTime(int64_t{sustain} - 1));
     if (repeat == -1)
-      s.band = span(column(cumTime(sustain - 1)), w);
+      s.band = span(hold, w);
     else
-      s.band = span(column(cumTime(repeat - 1)), sustain == -1 ? w : column(cumTime(sustain - 1)));
+      s.band = span(columnOf(cumTime(int64_t{repeat} - 1)), sustain == -1 ? w : hold);
   }
   s.selection.reset();
   if (m_selectedBox >= 1 && s.drawn(kMarker))
-    s.selection = span(column(cumTime(m_selectedBox - 2)), column(cumTime(m_selectedBox - 1)));
+    s.selection = span(columnOf(cumTime(m_selectedBox - 2)), columnOf(cumTime(m_selectedBox - 1)));
 
+  const int count = m_stages.activeStages;
   s.markers.clear();
   if (s.drawn(kMarker))
     for (int k = 1; k < count; ++k)
-      s.markers.push_back(column(cumTime(k - 1)));
-
+      s.markers.push_back(columnOf(cumTime(k - 1)));
   s.stages.clear();
   auto edge = [&](int stage) {
-    return static_cast<int>(std::clamp<int64_t>(int64_t{column(cumTime(stage))} + 1, 0, w));
+    return static_cast<int>(std::clamp<int64_t>(int64_t{columnOf(cumTime(stage))} + 1, 0, w));
   };
   for (int k = 0; k < count; ++k)
     s.stages.push_back(ColumnSpan{edge(k - 1), edge(k)});
@@ -205,23 +218,19 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   const double sliderStart = (w - 69) + m_scroll * 48.0;
   s.sliderLeft = truncateToInt(sliderStart);
   s.sliderRight = truncateToInt(sliderStart + 48.0 / m_zoom + 1.0);
+}
 
+void MultiStageEnvelopeGui::sceneBoxes(PaintScene& s, double y0, double scale) {
   // Box centres as fractions of the context, for the mouse too.
+  const double p = pixelsPerTime();
   for (int i = 0; i <= kSlotCount; ++i)
-    m_boxPos[i] = BoxPos{static_cast<float>(cumTime(i - 1) * p / w),
-                         static_cast<float>((y0 - level(i) * scale) / h)};
+    m_boxPos[i] = BoxPos{static_cast<float>(cumTime(i - 1) * p / s.w),
+                         static_cast<float>((y0 - levelCopy(i) * scale) / s.h)};
   s.boxes.clear();
   const int half = m_boxPixels / 2;
-  for (int i = 0; i <= count; ++i)
-    s.boxes.push_back(ShownBox{truncateToInt(boxX(i) - half), truncateToInt(boxY(i) - half), i == sustain});
-
-  s.info.clear();
-  if (m_screenInfo != 0 && m_dragBox >= 0) {
-    const int box = std::clamp(m_selectedBox, -1, kSlotCount);
-    const float time = box >= 1 ? m_times[box - 1] : 0.0f;
-    const float boxLevel = box >= 1 ? m_levels[box - 1] : m_startLevel;
-    s.info = infoText(m_screenInfo, box, time, boxLevel, m_startLevel, m_shownTotal);
-  }
+  for (int i = 0; i <= m_stages.activeStages; ++i)
+    s.boxes.push_back(ShownBox{truncateWide(boxX(i) - half), truncateWide(boxY(i) - half),
+                               i == m_stages.sustainStage});
 }
 
 // ---- Drawing ------------------------------------------------------------------------
@@ -284,11 +293,18 @@ void draw(Canvas& canvas, const PaintScene& s) {
 
 // Corners of an outlined box, closed.
 void outline(const ShownBox& b, int size, POINT* corners) {
-  corners[0] = {b.left, b.top};
-  corners[1] = {b.left + size, b.top};
-  corners[2] = {b.left + size, b.top + size};
-  corners[3] = {b.left, b.top + size};
+  const int left = clipEdge(b.left), top = clipEdge(b.top);
+  const int right = clipEdge(b.left + size), bottom = clipEdge(b.top + size);
+  corners[0] = {left, top};
+  corners[1] = {right, top};
+  corners[2] = {right, bottom};
+  corners[3] = {left, bottom};
   corners[4] = corners[0];
+}
+
+// The filled sustain box, one pixel larger than an outline.
+Rect filledBox(const ShownBox& b, int size) {
+  return {clipEdge(b.left), clipEdge(b.top), clipEdge(b.left + size + 1), clipEdge(b.top + size + 1)};
 }
 
 // ---- GDI ----
@@ -364,7 +380,8 @@ class GdiCanvas : public Canvas {
     const int size = s_.boxPixels;
     for (const ShownBox& b : s_.boxes) {
       if (b.filled) {
-        const RECT rect{b.left, b.top, b.left + size + 1, b.top + size + 1};
+        const Rect r = filledBox(b, size);
+        const RECT rect{r.left, r.top, r.right, r.bottom};
         if (brush)
           FillRect(dc_, &rect, brush);
       } else if (pen) {
@@ -537,8 +554,9 @@ class GdiplusCanvas : public Canvas {
     const int size = s_.boxPixels;
     for (const ShownBox& b : s_.boxes) {
       if (b.filled) {
+        const Rect r = filledBox(b, size);
         if (brush)
-          GdipFillRectangleI(g_, brush.get(), b.left, b.top, size + 1, size + 1);
+          GdipFillRectangleI(g_, brush.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
       } else if (pen) {
         POINT corners[5];
         outline(b, size, corners);
@@ -600,9 +618,9 @@ void MultiStageEnvelopeGui::paint(WBDeviceContext dc, WBGUIContext* context) {
   const int h = context ? std::max(context->height, 0) : 0;
   m_width = w;
   m_height = h;
-  m_sustainStage = m_view.sustainStage;
-  m_repeatStage = m_view.repeatStage;
-  fillInactiveStages();
+  m_stages.sustainStage = m_view.sustainStage;
+  m_stages.repeatStage = m_view.repeatStage;
+  stages::fillInactiveStages(m_stages, m_modes);
   computeTimesAndRange();
 
   if (m_displayActive != 0 && w > 0 && h > 0) {

@@ -16,19 +16,6 @@
 
 namespace envelope_test {
 
-// Editor pins (description indexes).
-enum : int {
-  kBackgroundRed = 11, kBackgroundGreen = 12, kBackgroundBlue = 13, kBandRed = 14, kBandGreen = 15,
-  kBandBlue = 16, kEnvelopeRed = 17, kEnvelopeGreen = 18, kEnvelopeBlue = 19, kBoxesRed = 20,
-  kBoxesGreen = 21, kBoxesBlue = 22, kDisplayMode = 23, kLockMode = 24, kAmpMode = 25, kMinLevel = 26,
-  kMaxLevel = 27, kSustain = 28, kRepeat = 29, kShape = 30, kLevel = 31, kTime = 32, kActiveStages = 33,
-  kLeftClick = 34, kResolution = 35, kScreenInfo = 36, kTotalTime = 37, kInfo = 38, kMarkerRed = 39,
-  kMarkerGreen = 40, kMarkerBlue = 41, kTextRed = 42, kTextGreen = 43, kTextBlue = 44, kBoxSize = 45,
-  kDisplayActive = 46, kMinAmpTime = 47, kFxMode = 48, kBackgroundAlpha = 49, kBandAlpha = 50,
-  kEnvelopeAlpha = 51, kBoxesAlpha = 52, kMarkerAlpha = 53, kTextAlpha = 54, kShadingRed = 55,
-  kShadingGreen = 56, kShadingBlue = 57, kShadingAlpha = 58, kShadingX = 59, kShadingY = 60,
-};
-
 // Opcodes the editor sends to the host.
 enum : int32_t {
   kRedraw = 0, kNotifyDsp = 2, kResize = 3, kWritePinText = 6, kWritePinValue = 15, kCapture = 18,

@@ -272,6 +272,32 @@ TEST_P(Editor, StageTextsFromTheHost) {
     e.load(text);
     EXPECT_EQ(32, e.word(kActiveStages)) << c;
   }
+  // Stage numbers a text of 4 stages cannot hold are brought inside as the
+  // pin handlers bring them, so what the editor writes after an edit is a
+  // text the DSP object takes.
+  struct Numbers {
+    int32_t sustain, repeat, wantSustain, wantRepeat;
+  };
+  const Numbers numbers[] = {
+      {40, -1, 3, -1},  {40, 2, 3, 2},       {0, -1, -1, -1},         {INT32_MIN, 2, -1, 2},
+      {2, 30, 2, -1},   {3, 3, 3, -1},       {2, INT32_MIN, 2, -1},   {INT32_MAX, INT32_MAX, 3, -1},
+  };
+  for (const Numbers& n : numbers) {
+    SCOPED_TRACE(testing::Message() << "sustain " << n.sustain << ", repeat " << n.repeat);
+    envelope::ShapeStore bad = fourStages();
+    bad.sustainStage = n.sustain;
+    bad.repeatStage = n.repeat;
+    e.load(envelope::encodeShapeStore(bad));
+    EXPECT_EQ(n.wantSustain, e.word(kSustain));
+    EXPECT_EQ(n.wantRepeat, e.word(kRepeat));
+    e.set({I(kActiveStages, 4)});
+    e.paint();
+    envelope::ShapeStore taken;
+    ASSERT_TRUE(envelope::decodeStageData(e.storeText().c_str(), &taken));
+    EXPECT_EQ(n.wantSustain, taken.sustainStage);
+    EXPECT_EQ(n.wantRepeat, taken.repeatStage);
+  }
+
   // A text cut short is not the editor's: it is left alone.
   e.load(envelope::encodeShapeStore(fourStages()));
   const std::string before = e.storeText();

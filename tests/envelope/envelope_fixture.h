@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "envelope_pins.h"
 #include "gen2.h"
 #include "shape_store.h"
 
 namespace envelope_test {
 
-enum : int { kStore = 0, kGate = 1, kTimeScaler = 2, kLevelScaler = 3, kOut = 4, kTimeMode = 5, kRetrigger = 6,
-             kRepeatMode = 7, kGateMode = 8, kFastGate = 9, kActive = 10 };
+using namespace envelope::pin;
 
 inline std::string libraryPath() { return host::besideExecutable("MultiStageEnvelope.dll"); }
 

@@ -512,8 +512,9 @@ TEST_F(Paint, AtMost800Columns) {
 }
 
 TEST_F(Paint, StageDataTheEditorNeverWrites) {
-  // Stage numbers out of their ranges, from a text the editor did not
-  // write, draw what they can and read nothing outside the data.
+  // Values out of their ranges, from a text the editor did not write: the
+  // stage numbers are brought inside (sustain 99 to the last stage, repeat
+  // -7 OFF), the rest draws what it can and reads nothing outside the data.
   envelope::ShapeStore s = upAndDown();
   s.sustainStage = 99;
   s.repeatStage = -7;
@@ -521,12 +522,13 @@ TEST_F(Paint, StageDataTheEditorNeverWrites) {
   for (int fx : {0, 1}) {
     SCOPED_TRACE(fx);
     open(s, {I(kFxMode, fx), I(kShadingX, INT32_MAX), I(kShadingY, INT32_MIN)});
+    EXPECT_EQ(1, e_->word(kSustain));
+    EXPECT_EQ(-1, e_->word(kRepeat));
     const Lines lines = paint();
-    // Three outlined boxes: none is at sustain stage 99, and no band runs
-    // from a hold point after the end.
-    EXPECT_EQ(3u, only(lines, fx == 0 ? "Polyline" : "GdipDrawCurve2I").size());
-    EXPECT_EQ(1u, only(lines, fx == 0 ? "FillRect" : "GdipFillRectangleI(graphics#, solidfill#").size())
-        << "the background only";
+    // Two outlined boxes and the sustain box filled, after the background
+    // and the release band from the hold point on.
+    EXPECT_EQ(2u, only(lines, fx == 0 ? "Polyline" : "GdipDrawCurve2I").size());
+    EXPECT_EQ(3u, only(lines, fx == 0 ? "FillRect" : "GdipFillRectangleI(graphics#, solidfill#").size());
     if (fx == 0) {
       EXPECT_EQ(std::string("Polygon(dc#, hpen#, hbrush#, [(0, 10), ") + kCurve + ", (15, 10)])",
                 only(lines, "Polygon")[0]);
@@ -560,6 +562,43 @@ TEST_F(Paint, StageDataTheEditorNeverWrites) {
   open(upAndDown(), {I(kFxMode, 0), I(kBoxSize, 1000)});
   EXPECT_EQ((Lines{"Polyline(dc#, hpen#, [(-13, -3), (13, -3), (13, 23), (-13, 23), (-13, -3)])"}),
             only(paint(), "Polyline(dc#, hpen#, [(-13"));
+}
+
+// Levels far below a scale fixed to the level limits put boxes 1 and 2 some
+// 1e31 rows down, beyond int. Each is drawn wholly below the panel, as an
+// outline or (the sustain box) filled, whatever its size.
+TEST_F(Paint, BoxesFarOffThePanel) {
+  envelope::ShapeStore s = upAndDown();
+  for (float& level : s.levels)
+    level = -1e30f;
+  for (int fx : {0, 1}) {
+    for (int sustain : {-1, 1}) {
+      SCOPED_TRACE(testing::Message() << "fx " << fx << ", sustain " << sustain);
+      open(s, {I(kFxMode, fx), I(kDisplayMode, 4), I(kBoxSize, 11), I(kSustain, sustain)});
+      paint();
+      std::vector<int64_t> boxRows;  // the rows of every corner of boxes 1 and 2
+      for (const auto& r : platform::gdiplus::displayList()) {
+        if (r.op == "Polyline" || r.op == "GdipDrawCurve2I") {
+          for (const auto& a : r.args)
+            if (a.kind == platform::gdiplus::Arg::Kind::Points && a.points.size() == 5 && a.points[0].second > 0)
+              for (const auto& p : a.points)
+                boxRows.push_back(static_cast<int64_t>(p.second));
+        } else if (r.op == "FillRect" || r.op == "GdipFillRectangleI") {
+          std::vector<int64_t> ints;
+          for (const auto& a : r.args)
+            if (a.kind == platform::gdiplus::Arg::Kind::Int)
+              ints.push_back(a.integer);
+          ASSERT_EQ(4u, ints.size());
+          const int64_t bottom = r.op == "FillRect" ? ints[3] : ints[1] + ints[3];
+          if (ints[1] > 0)  // not the background nor the band, which start at row 0
+            boxRows.insert(boxRows.end(), {ints[1], bottom});
+        }
+      }
+      EXPECT_EQ(sustain == 1 ? 7u : 10u, boxRows.size()) << "two boxes below the panel";
+      for (int64_t row : boxRows)
+        EXPECT_GT(row, 10);
+    }
+  }
 }
 
 TEST_F(Paint, AFailedCallLeavesOnlyItsElementOut) {

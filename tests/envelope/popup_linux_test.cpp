@@ -145,6 +145,11 @@ TEST_P(Popup, CheckedItemsOfKnownStates) {
       {"stage 0 LINEAR, sustain OFF, repeat Start, box size L", &shaped,
        {I(kSustain, -1), I(kRepeat, 0), I(kBoxSize, 11)}, 8, {100, 200, 301, 403, 511, 600}},
       {"the last of 32 stages STEP, sustain 31, repeat 30", &full, {}, 126, {113, 231, 331, 431, 500, 600}},
+      // Pins at the ends of int (drawn first): no item of theirs is checked.
+      {"sustain and box size at the ends of int", &shaped, {I(kSustain, INT32_MIN), I(kBoxSize, INT32_MAX)}, 60,
+       {103, 300, 403, 600}},
+      {"sustain OFF, repeat at the low end of int", &shaped, {I(kSustain, -1), I(kRepeat, INT32_MIN)}, 60,
+       {103, 200, 403, 500, 600}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -226,10 +231,11 @@ TEST_P(Popup, Commands) {
          EXPECT_EQ(5, e.word(kActiveStages));
          EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0.5f, 0.75f, 1.0f}), std::vector<float>(s.levels, s.levels + 5));
        }},
-      {"Delete Stage: the sustain stage goes OFF", 2000,
+      {"Delete Stage: the sustain stage stays", 2000,
        [](EditorRig& e, auto& s) {
          EXPECT_EQ(3, s.activeStages);
-         EXPECT_EQ(-1, e.word(kSustain));
+         EXPECT_EQ(2, e.word(kSustain));
+         EXPECT_EQ(2, s.sustainStage);
          EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 1.0f}), std::vector<float>(s.levels, s.levels + 3));
        }},
   };
