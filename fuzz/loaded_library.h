@@ -1,0 +1,25 @@
+// The one library a target drives, loaded from beside the target once for
+// the whole run, as a host keeps it loaded; one that does not load ends the
+// run.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "library.h"
+
+template <class Library>
+Library& loadedLibrary(const char* fileName) {
+  static Library lib;
+  static const bool opened = [&] {
+    std::string error;
+    if (!lib.open(host::besideExecutable(fileName), &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    return true;
+  }();
+  (void)opened;
+  return lib;
+}
