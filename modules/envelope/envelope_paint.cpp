@@ -21,6 +21,12 @@ namespace envelope {
 using editor::kMaxWidth;
 using editor::kZoomBarRows;
 
+// Rows and columns far off the panel (from extreme levels or sizes) are
+// drawn this far out: two of them, or one plus a box, still fit an int,
+// and GDI+ takes them as floats without rounding.
+constexpr int kFarPixel = 1 << 24;
+int nearPanel(int pixel) { return std::clamp(pixel, -kFarPixel, kFarPixel); }
+
 struct ColumnSpan {
   int left, right;  // columns, right outside
 };
@@ -138,7 +144,7 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   const double scale = m_levelRange == 0.0f ? 1.0 : plotHeight / static_cast<double>(m_levelRange);
   m_levelScale = static_cast<float>(scale);
   const double y0 = h + m_displayMin * scale;
-  s.zeroRow = truncateToInt(y0);
+  s.zeroRow = nearPanel(truncateToInt(y0));
   auto level = [&](int i) { return i == 0 ? m_startLevel : m_levels[i - 1]; };  // L[i]
 
   // Horizontal: time to column (m_width is w).
@@ -163,7 +169,7 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
       const double x = length == 0.0f ? 1.0 : (t - cumTime(k - 1)) / length;
       value = curveLevel(m_shapes[k], level(k), level(k + 1), x);
     }
-    s.points[static_cast<size_t>(i) + 1] = POINT{i, roundToInt(y0 - value * scale)};
+    s.points[static_cast<size_t>(i) + 1] = POINT{i, nearPanel(roundToInt(y0 - value * scale))};
   }
   s.points[static_cast<size_t>(w) + 1].x = gdi ? w - 1 : w;
 
@@ -213,7 +219,8 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   s.boxes.clear();
   const int half = m_boxPixels / 2;
   for (int i = 0; i <= count; ++i)
-    s.boxes.push_back(ShownBox{truncateToInt(boxX(i) - half), truncateToInt(boxY(i) - half), i == sustain});
+    s.boxes.push_back(ShownBox{nearPanel(truncateToInt(boxX(i) - half)),
+                                     nearPanel(truncateToInt(boxY(i) - half)), i == sustain});
 
   s.info.clear();
   if (m_screenInfo != 0 && m_dragBox >= 0) {
@@ -597,7 +604,7 @@ void MultiStageEnvelopeGui::paint(WBDeviceContext dc, WBGUIContext* context) {
   m_redrawRequests = 0;
   // A context without area draws nothing and divides by nothing.
   const int w = context ? std::clamp(context->width, 0, kMaxWidth) : 0;
-  const int h = context ? std::max(context->height, 0) : 0;
+  const int h = context ? std::clamp(context->height, 0, kFarPixel) : 0;
   m_width = w;
   m_height = h;
   m_sustainStage = m_view.sustainStage;
