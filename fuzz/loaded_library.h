@@ -1,6 +1,7 @@
 // The one library a target drives, loaded from beside the target once for
 // the whole run, as a host keeps it loaded; one that does not load ends the
-// run.
+// run. It is never unloaded: the fuzzer reads its coverage tables up to the
+// very end of the process.
 #pragma once
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 
 template <class Library>
 Library& loadedLibrary(const char* fileName) {
-  static Library lib;
+  static Library& lib = *new Library;
   static const bool opened = [&] {
     std::string error;
     if (!lib.open(host::besideExecutable(fileName), &error)) {
