@@ -59,7 +59,7 @@ wine_suite 64 "$build/win64"
 # with its input in the log.
 echo "== fuzz: run"
 log=$(mktemp)
-"$root/scripts/fuzz.sh" -t 20 -j 2 | tee "$log" || status=1
+"$root/scripts/fuzz.sh" -t 15 -j 2 | tee "$log" || status=1
 line=$(tail -n 1 "$log")
 if [[ $line =~ ^fuzz:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
   passed=$((passed + BASH_REMATCH[1]))
