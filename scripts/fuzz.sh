@@ -63,8 +63,11 @@ for t in "${targets[@]}"; do
   else
     failed=$((failed + 1))
     echo "fuzz: $t FAILED"
-    # The report: from the first sanitizer or libFuzzer error to the end.
-    sed -n '/ERROR: \|runtime error:\|^==[0-9]*==\|no such target/,$p' "$out/log" | head -n 80
+    # The report: from the first sanitizer or libFuzzer error to the end, or
+    # else the end of the log.
+    report=$(sed -n '/ERROR: \|runtime error:\|^==[0-9]*==\|no such target/,$p' "$out/log" | head -n 80)
+    [ -n "$report" ] || report=$(tail -n 20 "$out/log")
+    echo "$report"
     for a in "$out"/crash-* "$out"/timeout-* "$out"/oom-* "$out"/leak-*; do
       [ -e "$a" ] || continue
       echo "fuzz: $t finding $(basename "$a"), base64 (write it to a file and pass that file to build/fuzz/bin/$t):"
