@@ -11,6 +11,14 @@ if(WB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(WB_FUZZ)
+  # Everything gets coverage for the fuzzer; only the fuzz targets link its main.
+  # The host calls exports through its own declarations of them, not the
+  # library's types: no function-type check.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # Warnings for the project's own code only, not for third-party sources.
 function(wb_warnings target)
@@ -44,7 +52,11 @@ function(wb_add_plugin name)
     list(JOIN P_EXPORTS "; " globals)
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
     file(WRITE ${map} "{ global: ${globals}; local: *; };\n")
-    target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+    # clang leaves the sanitizer run time to the program that loads the library.
+    if(NOT WB_FUZZ)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
   set_property(GLOBAL APPEND PROPERTY WB_PLUGINS ${name})

@@ -96,7 +96,10 @@ bool parseInts(const std::string& text, size_t count, std::vector<int>* out) {
 
 float voltsToSample(const std::string& volts) {
   double v = 0;
-  return parseNumber(volts, &v) ? static_cast<float>(v / 10.0) : 0.0f;
+  if (!parseNumber(volts, &v))
+    return 0.0f;
+  const float sample = static_cast<float>(v / 10.0);
+  return std::isfinite(sample) ? sample : 0.0f;
 }
 
 }  // namespace host

@@ -19,7 +19,8 @@ bool parseFloat(const std::string& text, float* value);
 bool parseInts(const std::string& text, size_t count, std::vector<int>* out);
 
 // A control voltage's default text as a sample: one tenth of the volts
-// ("120" is 12.0); 0 when the text is not a number.
+// ("120" is 12.0); 0 when the text is not a number or its tenth is too
+// large for a float (no infinite samples from a library's description).
 float voltsToSample(const std::string& volts);
 
 // A pin given by its index in `pins` or by its name (an index wins);

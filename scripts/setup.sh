@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # setup.sh [BUILD...]: installs what the named builds need (once) and
-# configures them; with no name, all four:
+# configures them; with no name, all five:
 #   native   Linux x86_64 with AddressSanitizer and UBSan, tests
 #   win32    32-bit Windows DLLs (the real target), tests under 32-bit Wine
 #   win64    64-bit Windows DLLs, tests under 64-bit Wine
 #   release  Linux x86_64 optimised: wbhost and the benchmarks
+#   fuzz     Linux x86_64 with clang, libFuzzer, ASan and UBSan: the fuzz targets
 # Builds go to $BUILD_ROOT (default: build/ in the checkout).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_ROOT:-$root/build}
 builds=("$@")
-[ ${#builds[@]} -gt 0 ] || builds=(native win32 win64 release)
+[ ${#builds[@]} -gt 0 ] || builds=(native win32 win64 release fuzz)
 
 sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
 say() { echo "setup: $*"; }
@@ -23,7 +24,9 @@ for b in "${builds[@]}"; do
     win32)   packages+=(googletest g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
                         binutils-mingw-w64-i686 wine wine32) ;;
     win64)   packages+=(googletest g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64) ;;
-    *) echo "setup: unknown build '$b' (native, win32, win64, release)" >&2; exit 2 ;;
+    # libclang-rt holds libFuzzer and the sanitizers' run times.
+    fuzz)    packages+=(clang libclang-rt-14-dev libsndfile1-dev) ;;
+    *) echo "setup: unknown build '$b' (native, win32, win64, release, fuzz)" >&2; exit 2 ;;
   esac
 done
 
@@ -101,5 +104,6 @@ for b in "${builds[@]}"; do
     win32)   configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" ;;
     win64)   configure "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" ;;
     release) configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DWB_TESTS=OFF -DWB_BENCH=ON ;;
+    fuzz)    configure "$build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DWB_FUZZ=ON -DWB_TESTS=OFF ;;
   esac
 done

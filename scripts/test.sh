@@ -25,6 +25,8 @@ for b in native win32 win64 release; do
   echo "== $b: build"
   cmake --build "$build/$b" -j "$jobs"
 done
+echo "== fuzz: build"
+cmake --build "$build/fuzz" -j "$jobs" --target fuzz
 
 echo "== native: test"
 run_ctest "$build/native"
@@ -52,6 +54,20 @@ else
 fi
 echo "== win64: test"
 wine_suite 64 "$build/win64"
+
+# Each fuzz target a few seconds, two at a time; a finding fails the step
+# with its input in the log.
+echo "== fuzz: run"
+log=$(mktemp)
+"$root/scripts/fuzz.sh" -t 15 -j 2 | tee "$log" || status=1
+line=$(tail -n 1 "$log")
+if [[ $line =~ ^fuzz:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+  passed=$((passed + BASH_REMATCH[1]))
+  failed=$((failed + BASH_REMATCH[2]))
+else
+  status=1
+fi
+rm -f "$log"
 
 [ $skipped = 0 ] || echo "win32: the Wine tests of the 32-bit build were skipped (see setup above)"
 echo "total: $passed passed, $failed failed"

@@ -22,6 +22,12 @@ namespace envelope {
 using editor::kMaxWidth;
 using editor::kZoomBarRows;
 
+// Rows, columns and box edges far off the panel (from extreme levels or
+// sizes) are drawn this far out: two of them, or one plus a box, still fit
+// an int, and GDI+ takes them as floats without rounding.
+constexpr int kFarPixel = 1 << 24;
+int nearPanel(int64_t pixel) { return static_cast<int>(std::clamp<int64_t>(pixel, -kFarPixel, kFarPixel)); }
+
 struct ColumnSpan {
   int left, right;  // columns, right outside
 };
@@ -69,11 +75,6 @@ namespace {
 int64_t truncateWide(double v) {
   return std::isnan(v) ? 0 : static_cast<int64_t>(std::clamp(v, -1e18, 1e18));
 }
-
-// A box edge far off the panel is held there: the box stays out of sight
-// and its corners inside what GDI takes.
-constexpr int64_t kFarOff = int64_t{1} << 24;
-int clipEdge(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOff, kFarOff)); }
 
 }  // namespace
 
@@ -134,7 +135,7 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   const double scale = m_levelRange == 0.0f ? 1.0 : plotHeight / static_cast<double>(m_levelRange);
   m_levelScale = static_cast<float>(scale);
   const double y0 = h + m_displayMin * scale;
-  s.zeroRow = truncateToInt(y0);
+  s.zeroRow = nearPanel(truncateToInt(y0));
 
   sceneCurve(s, y0, scale);
   sceneSpans(s);
@@ -172,7 +173,7 @@ void MultiStageEnvelopeGui::sceneCurve(PaintScene& s, double y0, double scale) c
       const double x = length == 0.0f ? 1.0 : (t - cumTime(k - 1)) / length;
       value = curveLevel(m_stages.shapes[k], levelCopy(k), levelCopy(k + 1), x);
     }
-    s.points[static_cast<size_t>(i) + 1] = POINT{i, roundToInt(y0 - value * scale)};
+    s.points[static_cast<size_t>(i) + 1] = POINT{i, nearPanel(roundToInt(y0 - value * scale))};
   }
   s.points[static_cast<size_t>(w) + 1].x = s.gdi ? w - 1 : w;
 }
@@ -293,8 +294,8 @@ void draw(Canvas& canvas, const PaintScene& s) {
 
 // Corners of an outlined box, closed.
 void outline(const ShownBox& b, int size, POINT* corners) {
-  const int left = clipEdge(b.left), top = clipEdge(b.top);
-  const int right = clipEdge(b.left + size), bottom = clipEdge(b.top + size);
+  const int left = nearPanel(b.left), top = nearPanel(b.top);
+  const int right = nearPanel(b.left + size), bottom = nearPanel(b.top + size);
   corners[0] = {left, top};
   corners[1] = {right, top};
   corners[2] = {right, bottom};
@@ -304,7 +305,7 @@ void outline(const ShownBox& b, int size, POINT* corners) {
 
 // The filled sustain box, one pixel larger than an outline.
 Rect filledBox(const ShownBox& b, int size) {
-  return {clipEdge(b.left), clipEdge(b.top), clipEdge(b.left + size + 1), clipEdge(b.top + size + 1)};
+  return {nearPanel(b.left), nearPanel(b.top), nearPanel(b.left + size + 1), nearPanel(b.top + size + 1)};
 }
 
 // ---- GDI ----
@@ -615,7 +616,7 @@ void MultiStageEnvelopeGui::paint(WBDeviceContext dc, WBGUIContext* context) {
   m_redrawRequests = 0;
   // A context without area draws nothing and divides by nothing.
   const int w = context ? std::clamp(context->width, 0, kMaxWidth) : 0;
-  const int h = context ? std::max(context->height, 0) : 0;
+  const int h = context ? std::clamp(context->height, 0, kFarPixel) : 0;
   m_width = w;
   m_height = h;
   m_stages.sustainStage = m_view.sustainStage;

@@ -4,6 +4,7 @@
 // is also checked to leave no object alive and the DC as it found it
 // (EditorRig::paint).
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -366,6 +367,19 @@ TEST_F(Paint, TheSustainBoxIsFilledAndOnePixelLarger) {
   EXPECT_EQ((Lines{"GdipDrawCurve2I(graphics#, pen#, [(-5, 5), (5, 5), (5, 15), (-5, 15), (-5, 5)], 0)",
                    "GdipDrawCurve2I(graphics#, pen#, [(11, 5), (21, 5), (21, 15), (11, 15), (11, 5)], 0)"}),
             only(lines, "GdipDrawCurve2I"));
+}
+
+// A host may pass any context size: rows far below the panel are drawn
+// 2^24 pixels down, where a box's size still adds without overflow.
+TEST_F(Paint, ATallerContextThanAnyPanelIsDrawnToTheFarLimit) {
+  open(upAndDown(), {I(kFxMode, 0)});
+  const Lines lines = paint(16, INT_MAX);
+  // Box 1 at the top of the range; the start box on the zero row, 2^24.
+  EXPECT_EQ((Lines{"Polyline(dc#, hpen#, [(6, -2), (10, -2), (10, 2), (6, 2), (6, -2)])"}),
+            only(lines, "Polyline(dc#, hpen#, [(6, "));
+  EXPECT_EQ((Lines{"Polyline(dc#, hpen#, [(-2, 16777214), (2, 16777214), (2, 16777218), (-2, 16777218), "
+                   "(-2, 16777214)])"}),
+            only(lines, "Polyline(dc#, hpen#, [(-2, "));
 }
 
 TEST_F(Paint, ZoomBar) {

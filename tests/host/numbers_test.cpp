@@ -84,6 +84,10 @@ TEST(Numbers, DefaultVoltsAreATenth) {
   EXPECT_EQ(-0.5f, host::voltsToSample("-5"));
   EXPECT_EQ(0.0f, host::voltsToSample(""));
   EXPECT_EQ(0.0f, host::voltsToSample("loud"));
+  // Tenths beyond the largest float (3.4e38).
+  EXPECT_EQ(0.0f, host::voltsToSample("4e39"));
+  EXPECT_EQ(0.0f, host::voltsToSample("-4e39"));
+  EXPECT_EQ(3e38f, host::voltsToSample("3e39"));
 }
 
 TEST(Numbers, PinByIndexOrName) {
