@@ -42,6 +42,9 @@ class LadderFilterModule : public Gen1Module_base {
  private:
   static constexpr int kInput = 0, kOutput = 4;
 
+  // A host that processes before binding every buffer breaks the protocol:
+  // nothing is processed then, and nothing asked of it.
+  bool buffersBound() const { return input && frequency && resonance && level && output; }
   void reset() { state = {1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f}; }
 
   float* input = nullptr;
@@ -60,6 +63,8 @@ class LadderFilterModule : public Gen1Module_base {
 };
 
 void LadderFilterModule::processSamples(int offset, int count) {
+  if (!buffersBound())
+    return;
   // A NaN or infinity that got into the state (a NaN resonance, say) would
   // stay there for good: start again from the state that open sets.
   const State& s = state;
@@ -109,6 +114,8 @@ void LadderFilterModule::processSamples(int offset, int count) {
 }
 
 void LadderFilterModule::processRunOut(int offset, int count) {
+  if (!buffersBound())
+    return;
   processSamples(offset, count);
   runOutCountdown -= count;
   if (runOutCountdown <= 0 && !eventsPending())

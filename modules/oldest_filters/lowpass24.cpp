@@ -54,6 +54,10 @@ class Lowpass24Module : public Gen1Module_base {
 };
 
 void Lowpass24Module::processSamples(int offset, int count) {
+  // A host that processes before binding every buffer breaks the protocol:
+  // nothing is processed then.
+  if (!input || !frequency || !q || !output)
+    return;
   auto [s1, s2, s3, s4, s5] = state;
   // A NaN or infinity that got into the state would stay there for good.
   if (!(std::isfinite(s1) && std::isfinite(s2) && std::isfinite(s3) && std::isfinite(s4) && std::isfinite(s5)))

@@ -396,6 +396,28 @@ TEST(LadderFilter, RunsOutOneBlockThenSleepsOnlyWithAnEmptyQueue) {
   }
 }
 
+// --- Both filters ------------------------------------------------------
+
+TEST(BothFilters, ProcessingBeforeTheBuffersAreBoundDoesNothing) {
+  for (const char* file : {"Lowpass24.wbp", "LadderFilter.wbp"}) {
+    SCOPED_TRACE(file);
+    const int block = 16;
+    FilterRig rig(file, block, false);
+    // Input 1, every other input 0.5.
+    std::vector<std::vector<float>> inputs(static_cast<size_t>(rig.output()), constant(block, 0.5f));
+    inputs[0] = constant(block, 1);
+    // A static input puts the ladder into its run-out, which asks for sleep
+    // after one block.
+    rig.m().setPin(0, 0, kStatusChanged);
+    rig.run(inputs);
+    rig.run(inputs);
+    EXPECT_TRUE(rig.sleeps().empty());
+    rig.bind();
+    FilterRig fresh(file, block);
+    EXPECT_EQ(fresh.run(inputs), rig.run(inputs)) << "the filter's state is untouched";
+  }
+}
+
 // --- The host's runner over both libraries -------------------------------
 
 TEST(Runner, DefaultsAreVoltsAndStaticInputsStillRender) {
