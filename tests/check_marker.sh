@@ -18,7 +18,8 @@ if [ -z "$at" ]; then
   echo "$name: no marker in .text"; exit 1
 fi
 after=$((0x$size - at - 9))
-if [ "$after" -lt 1 ] || [ "$after" -gt 4 ] || [ -n "$(tail -c "$after" "$section" | tr -d '\0\220')" ]; then
+terminator=$(dd if="$section" bs=1 skip=$((at + 9)) count=1 status=none | od -An -tx1 | tr -d ' \n')
+if [ "$terminator" != 00 ] || [ "$after" -gt 4 ] || [ -n "$(tail -c "$after" "$section" | tr -d '\0\220')" ]; then
   echo "$name: marker at byte $at of a $((0x$size))-byte .text, $after bytes of it after the marker"
   exit 1
 fi
