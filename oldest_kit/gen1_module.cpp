@@ -45,16 +45,17 @@ float Gen1Pin::getValue() {
 
 void Gen1Pin::onValueEvent(int status, int32_t value) {
   m_status = status;
-  if (m_variable) {
+  // A text value goes back to the host, whether or not the pin has a
+  // variable; the other types are stored, where there is one.
+  if (m_datatype == DT_TEXT) {
+    m_module->callHost(GEN1_HOST_TEXT_PIN_VALUE, m_index, value);
+  } else if (m_variable) {
     switch (m_datatype) {
       case DT_ENUM: {
         int16_t low = static_cast<int16_t>(value & 0xFFFF);
         std::memcpy(m_variable, &low, sizeof low);
         break;
       }
-      case DT_TEXT:
-        m_module->callHost(GEN1_HOST_TEXT_PIN_VALUE, m_index, value);
-        break;
       case DT_BOOL:
         *static_cast<bool*>(m_variable) = value != 0;
         break;

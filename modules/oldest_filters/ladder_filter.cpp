@@ -42,6 +42,9 @@ class LadderFilterModule : public Gen1Module_base {
  private:
   static constexpr int kInput = 0, kOutput = 4;
 
+  // A host that processes before binding every buffer breaks the protocol:
+  // nothing is processed then, and nothing asked of it.
+  bool buffersBound() const { return input && frequency && resonance && level && output; }
   void reset() { state = {1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f}; }
 
   float* input = nullptr;
@@ -60,6 +63,8 @@ class LadderFilterModule : public Gen1Module_base {
 };
 
 void LadderFilterModule::processSamples(int offset, int count) {
+  if (!buffersBound())
+    return;
   // A NaN or infinity that got into the state (a NaN resonance, say) would
   // stay there for good: start again from the state that open sets.
   const State& s = state;
@@ -72,19 +77,21 @@ void LadderFilterModule::processSamples(int offset, int count) {
   auto [xPrev, y1Prev, y2Prev, y3Prev, y1, y2, y3, y4, feedback] = state;
   float c = cutoff;
   for (int i = offset; i < offset + count; ++i) {
+    // Float values held in double: a product of two of them is exact, so
+    // each step below rounds once, when its result is stored.
     const float x = input[i];
-    const float r = resonance[i];
-    const float g = level[i];
+    const double r = resonance[i];
+    const double g = level[i];
     c = frequency[i];
     if (!(c >= 1e-25))  // NaN included
       c = 1e-25f;
     if (c > 1.0)
       c = 1.0f;
     const double t = c / 1.38;
-    const float k = static_cast<float>((1.5 / (c + 1.0) - 0.5) * r * 4.5 - t * t * t * t * t);
-    const float v = static_cast<float>(1.0 - 1.4 * c);
-    const float w = static_cast<float>((1.0 - v) * 0.7692307692307692);
-    const float u = x - k * feedback;
+    const double k = static_cast<float>((1.5 / (c + 1.0) - 0.5) * r * 4.5 - t * t * t * t * t);
+    const double v = static_cast<float>(1.0 - 1.4 * c);
+    const double w = static_cast<float>((1.0 - v) * 0.7692307692307692);
+    const float u = static_cast<float>(x - k * feedback);
     y1 = static_cast<float>(w * (u + 0.3 * xPrev) + v * y1);
     xPrev = u;
     y2 = static_cast<float>(w * (y1 + 0.3 * y1Prev) + v * y2);
@@ -107,6 +114,8 @@ void LadderFilterModule::processSamples(int offset, int count) {
 }
 
 void LadderFilterModule::processRunOut(int offset, int count) {
+  if (!buffersBound())
+    return;
   processSamples(offset, count);
   runOutCountdown -= count;
   if (runOutCountdown <= 0 && !eventsPending())

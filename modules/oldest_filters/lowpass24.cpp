@@ -54,6 +54,10 @@ class Lowpass24Module : public Gen1Module_base {
 };
 
 void Lowpass24Module::processSamples(int offset, int count) {
+  // A host that processes before binding every buffer breaks the protocol:
+  // nothing is processed then.
+  if (!input || !frequency || !q || !output)
+    return;
   auto [s1, s2, s3, s4, s5] = state;
   // A NaN or infinity that got into the state would stay there for good.
   if (!(std::isfinite(s1) && std::isfinite(s2) && std::isfinite(s3) && std::isfinite(s4) && std::isfinite(s5)))
@@ -61,23 +65,26 @@ void Lowpass24Module::processSamples(int offset, int count) {
   for (int i = offset; i < offset + count; ++i) {
     const float x = input[i];
     const float f = frequency[i];
-    const float r = q[i];
-    const float h = f * f;
-    const float l = 1.0f - h;
+    // Float values held in double: a product of two of them is exact, so
+    // each step below rounds once, when its result is stored.
+    const double r = q[i];
+    const float hf = f * f;
+    const double h = hf;
+    const double l = 1.0f - hf;
     for (float pass = 0.0f; pass < 2.0f; pass += 1.0f) {
       const float v = s5 > 1.0f ? 1.0f : s5;
       const float b = static_cast<float>(r * s4 * 0.582 + s5 * 0.418);
       s5 = b;
       const float c = static_cast<float>(b * 0.36 + v * 0.64);
       const float d = x - c;
-      s1 = l * s1 + h * d;
+      s1 = static_cast<float>(l * s1 + h * d);
       if (s1 > 1.0f)
         s1 = 1.0f;
       else if (!(s1 >= -1.0f))  // NaN clips to -1 as well
         s1 = -1.0f;
-      s2 = h * s1 + l * s2;
-      s3 = h * s2 + l * s3;
-      s4 = h * s3 + l * s4;
+      s2 = static_cast<float>(h * s1 + l * s2);
+      s3 = static_cast<float>(h * s2 + l * s3);
+      s4 = static_cast<float>(h * s3 + l * s4);
     }
     output[i] = s4;
   }

@@ -3,6 +3,14 @@
 
 #include <limits>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include "wb_window.h"
+
 namespace {
 
 using host::GuiCall;
@@ -442,6 +450,82 @@ TEST_F(GuiKitTest, ExpandFileNameAsTheHostAnswers) {
               asked);
     EXPECT_EQ(row.expected, sentAs({{2, 't'}, {3, 'i'}}));
   }
+}
+
+
+// A window of the kit's class, made by the probe: each message reaches the
+// object that made the window.
+class WindowTest : public GuiKitTest {
+ protected:
+  static strings reports(host::GuiHost& host) {
+    strings out;
+    for (const GuiCall& call : host.sends())
+      out.push_back(call.describe('t'));
+    host.clearCalls();
+    return out;
+  }
+  static void command(host::GuiModule& module, int32_t k) {
+    ASSERT_EQ(host::kResultOk, module.setAndNotify(0, PinValue::integer(k)));
+  }
+  // The module handle the kit registers its class with: the loaded file's.
+  void* libraryHandle() {
+#if defined(_WIN32)
+    return GetModuleHandleA("wbtest_gui.dll");
+#else
+    void* h = dlopen(host::besideExecutable("wbtest_gui.dll").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+      dlclose(h);
+    return h;
+#endif
+  }
+  bool classRegistered(void* library) {
+    WNDCLASSW windowClass{};
+    return GetClassInfoW(static_cast<HINSTANCE>(library), L"DefaultMpWClass", &windowClass) != 0;
+  }
+};
+
+TEST_F(WindowTest, MessagesOfItsWindowReachTheObject) {
+  create(u"Probe Window");
+  command(module_, 1);
+  EXPECT_EQ((strings{"setPinValue 99 t:\"create#1\"", "setPinValue 99 t:\"created#2\""}), reports(host_))
+      << "the object is reached from the window's creation on";
+  command(module_, 2);
+  EXPECT_EQ(strings{"setPinValue 99 t:\"app 7 9 (window)#3\""}, reports(host_));
+  command(module_, 3);
+  EXPECT_EQ((strings{"setPinValue 99 t:\"destroy#4\"", "setPinValue 99 t:\"ncdestroy#5\""}), reports(host_));
+  command(module_, 2);
+  EXPECT_EQ(strings{}, reports(host_)) << "no window, no message";
+}
+
+TEST_F(WindowTest, EachWindowReachesItsOwnObject) {
+  host::GuiHost otherHost;
+  host::GuiModule other;
+  create(u"Probe Window");
+  ASSERT_EQ(host::kResultOk, other.create(lib_, u"Probe Window", otherHost));
+  command(module_, 1);
+  command(other, 1);
+  reports(host_);
+  reports(otherHost);
+  command(other, 2);
+  EXPECT_EQ(strings{}, reports(host_));
+  EXPECT_EQ(strings{"setPinValue 99 t:\"app 7 9 (window)#3\""}, reports(otherHost));
+  command(module_, 2);
+  EXPECT_EQ(strings{"setPinValue 99 t:\"app 7 9 (window)#3\""}, reports(host_));
+  EXPECT_EQ(strings{}, reports(otherHost));
+  other.release();  // destroys its window on the way
+  EXPECT_EQ((strings{"setPinValue 99 t:\"destroy#4\"", "setPinValue 99 t:\"ncdestroy#5\""}), reports(otherHost));
+}
+
+TEST_F(WindowTest, TheClassGoesWithTheLibrary) {
+  void* library = libraryHandle();
+  ASSERT_NE(nullptr, library);
+  EXPECT_FALSE(classRegistered(library)) << "registered on first use only";
+  create(u"Probe Window");
+  command(module_, 1);
+  EXPECT_TRUE(classRegistered(library));
+  module_.release();
+  lib_.close();
+  EXPECT_FALSE(classRegistered(library)) << "a class left behind would name a procedure that is gone";
 }
 
 }  // namespace

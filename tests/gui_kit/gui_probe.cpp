@@ -6,6 +6,7 @@
 #include "mp_sdk_gui.h"
 #include "mp_sdk_gui_enum.h"
 #include "mp_sdk_gui_gfx.h"
+#include "mp_sdk_gui_window.h"
 #include "wb_gdiplus.h"
 
 using namespace wbmi;
@@ -249,10 +250,71 @@ class DrawnProbe : public WbGuiCompositedGfxBase, public TimerClient {
   Follower follower_{*this};
 };
 
+// A window of its own. Pin 0 = 1 creates it, 2 sends it WM_APP with wParam 7
+// and lParam 9, 3 destroys it. Pin 99 reports "created" or "refused" and the
+// messages that reach the object: "create", "app 7 9 (window)" (the handle
+// as the object first saw it, or "other"), "destroy", "ncdestroy".
+class WindowProbe : public MpGuiBase, public MpWindowClient {
+ public:
+  explicit WindowProbe(IMpUnknown* host) : MpGuiBase(host) {
+    command0_.initialize(this, 0, &WindowProbe::onCommand);
+    report99_.initialize(this, 99, nullptr);
+  }
+  ~WindowProbe() override {
+    if (window_)
+      DestroyWindow(window_);
+  }
+
+  LRESULT onWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_CREATE:
+        created_ = window;
+        report(L"create");
+        break;
+      case WM_APP:
+        report(L"app " + std::to_wstring(wParam) + L" " + std::to_wstring(lParam) +
+               (window == created_ ? L" (window)" : L" other"));
+        return 1;
+      case WM_DESTROY:
+        report(L"destroy");
+        break;
+      case WM_NCDESTROY:
+        report(L"ncdestroy");
+        break;
+    }
+    return MpWindowClient::onWindowMessage(window, message, wParam, lParam);
+  }
+
+ private:
+  void report(const std::wstring& what) { report99_.setValue(what + L"#" + std::to_wstring(++runs_)); }
+  void onCommand() {
+    switch (command0_.value_) {
+      case 1:
+        window_ = createMpWindow(this, HWND_MESSAGE, 0, 0, 0, 40, 30);
+        report(window_ ? L"created" : L"refused");
+        break;
+      case 2:
+        SendMessageW(window_, WM_APP, 7, 9);
+        break;
+      case 3:
+        DestroyWindow(window_);
+        window_ = nullptr;
+        break;
+    }
+  }
+
+  MpGuiPin<int> command0_;
+  MpGuiPin<std::wstring> report99_;
+  HWND window_ = nullptr;
+  HWND created_ = nullptr;
+  int runs_ = 0;
+};
+
 const int32_t r1 = registerGuiCreator(u"Probe Pins", createGuiModule<PinProbe>);
 const int32_t r2 = registerGuiCreator(u"Probe Throws", createGuiModule<ThrowingProbe>);
 const int32_t r3 = registerGuiCreator(u"Probe Enum", createGuiModule<EnumProbe>);
 const int32_t r4 = registerGuiCreator(u"Probe Expand", createGuiModule<ExpandProbe>);
 const int32_t r5 = registerGuiCreator(u"Probe Drawn", createGuiModule<DrawnProbe>);
+const int32_t r6 = registerGuiCreator(u"Probe Window", createGuiModule<WindowProbe>);
 
 }  // namespace

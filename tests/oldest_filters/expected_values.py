@@ -2,10 +2,10 @@
 """Expected first samples of Lowpass24 and LadderFilter, worked out from the
 filters' formulas apart from the C++ code.
 
-Python floats are doubles. A float operation is the double result rounded to
-float (exact for + - * /, since a double holds more than twice a float's
-digits); an operation with a double constant stays double until it is stored
-into a float. Run it to print the tables that the tests hold.
+Python floats are doubles. Each step is worked out in double and rounded to
+float once, where its result is stored: a product of two floats is exact in
+double, so a step such as l * s1 + h * d rounds only its sum. Run it to print
+the tables that the tests hold.
 """
 import math
 import struct
@@ -25,18 +25,18 @@ def lowpass24(xs, fs, qs):
         l = f32(1.0 - h)
         for _ in range(2):
             v = 1.0 if s5 > 1.0 else s5
-            b = f32(f32(q * s4) * 0.582 + s5 * 0.418)  # q * s4 is a float product
+            b = f32(q * s4 * 0.582 + s5 * 0.418)
             s5 = b
             c = f32(b * 0.36 + v * 0.64)
             d = f32(x - c)
-            s1 = f32(f32(l * s1) + f32(h * d))
+            s1 = f32(l * s1 + h * d)
             if s1 > 1.0:
                 s1 = 1.0
             elif not s1 >= -1.0:
                 s1 = -1.0
-            s2 = f32(f32(h * s1) + f32(l * s2))
-            s3 = f32(f32(h * s2) + f32(l * s3))
-            s4 = f32(f32(h * s3) + f32(l * s4))
+            s2 = f32(h * s1 + l * s2)
+            s3 = f32(h * s2 + l * s3)
+            s4 = f32(h * s3 + l * s4)
         out.append(s4)
     return out
 
@@ -56,21 +56,21 @@ def ladder(xs, fs, rs, gs):
         k = f32((1.5 / (c + 1.0) - 0.5) * r * 4.5 - t * t * t * t * t)
         v = f32(1.0 - 1.4 * c)
         w = f32((1.0 - v) * 0.7692307692307692)
-        u = f32(x - f32(k * fb))
-        y1 = f32(w * (u + 0.3 * x_prev) + f32(v * y1))  # v * y1 is a float product
+        u = f32(x - k * fb)
+        y1 = f32(w * (u + 0.3 * x_prev) + v * y1)
         x_prev = u
-        y2 = f32(w * (y1 + 0.3 * y1p) + f32(v * y2))
+        y2 = f32(w * (y1 + 0.3 * y1p) + v * y2)
         y1p = y1
-        y3 = f32(w * (y2 + 0.3 * y2p) + f32(v * y3))
+        y3 = f32(w * (y2 + 0.3 * y2p) + v * y3)
         y2p = y2
         fb = y4
-        y4 = f32(w * (y3 + 0.3 * y3p) + f32(v * y4))
+        y4 = f32(w * (y3 + 0.3 * y3p) + v * y4)
         y3p = y3
         if fb > 0.25:
             fb = 0.25
         elif not fb >= -0.25:
             fb = -0.25
-        out.append(f32(f32(g * y4) * 4.0))
+        out.append(f32(g * y4 * 4.0))
     return out
 
 

@@ -46,7 +46,7 @@ const std::vector<float> kMixedR = {1.24946296f, 0.726814628f, 0.70065397f, 0.06
 // pin the output, the host's clock advancing with every block.
 class FilterRig {
  public:
-  explicit FilterRig(const char* file, int block = 64) : block_(block) {
+  explicit FilterRig(const char* file, int block = 64, bool bound = true) : block_(block) {
     std::string error;
     EXPECT_TRUE(lib_.open(besideExecutable(file), &error)) << error;
     module_ = std::make_unique<Gen1Module>(lib_.entry());
@@ -55,9 +55,14 @@ class FilterRig {
     pins_ = m().pins();
     m().host.pinCount = static_cast<int32_t>(pins_.size());
     buffers_.assign(pins_.size(), std::vector<float>(static_cast<size_t>(block), 0.0f));
+    if (bound)
+      bind();
+    m().open();
+  }
+  // Hands the module the buffers' addresses.
+  void bind() {
     for (const Gen1PinInfo& p : pins_)
       *static_cast<float**>(p.variable) = buffers_[p.index].data();
-    m().open();
   }
   Gen1Module& m() { return *module_; }
   int output() const { return static_cast<int>(pins_.size()) - 1; }
@@ -151,22 +156,20 @@ TEST(Lowpass24, FirstSamples) {
   const size_t n = 8;
   const LowpassCase cases[] = {
       {"x=1 f=0.5 q=0", constant(n, 1), constant(n, 0.5f), constant(n, 0),
-       {0.015625f, 0.0705566406f, 0.165725708f, 0.28669548f, 0.415747285f, 0.538713098f, 0.646981955f,
-        0.736906946f}},
+       {0.015625f, 0.0705566406f, 0.165725708f, 0.28669548f, 0.415747285f, 0.538713157f, 0.646981955f, 0.736906886f}},
       {"x=1 f=0.3 q=2.5", constant(n, 1), constant(n, 0.3f), constant(n, 2.5f),
-       {0.000304428162f, 0.00183645368f, 0.00570257474f, 0.0128931496f, 0.0241325442f, 0.0398225076f,
-        0.0600410029f, 0.0845720023f}},
+       {0.000304428162f, 0.0018364538f, 0.0057025752f, 0.0128931487f, 0.0241325442f, 0.0398225039f, 0.0600409955f,
+        0.0845719948f}},
       // Frequency 1: the later stages copy the clipped first one.
       {"x=0.3 f=1 q=0.4", constant(n, 0.3f), constant(n, 1), constant(n, 0.4f),
-       {0.27485761f, 0.207758039f, 0.214157224f, 0.214454561f, 0.214257121f, 0.214287311f, 0.214286059f,
-        0.214285612f}},
+       {0.27485761f, 0.207758039f, 0.214157224f, 0.214454561f, 0.214257121f, 0.214287311f, 0.214286059f, 0.214285612f}},
       {"x=0.8,-0.8 f=0.7 q=1", alternating(n, 0.8f), constant(n, 0.7f), constant(n, 1),
-       {0.139642894f, 0.0885280967f, 0.0510882251f, -0.0427146107f, -0.0216480587f, -0.0418569595f,
-        0.0164442901f, -0.00726052001f}},
+       {0.139642909f, 0.0885281265f, 0.0510882363f, -0.0427146181f, -0.0216480773f, -0.0418569744f, 0.0164442826f,
+        -0.00726051861f}},
       {"mixed", kMixedX, kMixedF, kMixedR,
-       {0.0174461491f, 0.0279390961f, 0.0303509776f, -0.075316444f, -0.234257251f, -0.149102286f,
-        -0.0543743223f, 0.168638751f, 0.270862222f, 0.259954929f, 0.25807631f, 0.257905543f, 0.184764564f,
-        0.175532699f, 0.19124639f, 0.192535117f}},
+       {0.0174461473f, 0.027939098f, 0.0303509776f, -0.0753164366f, -0.234257281f, -0.149102286f, -0.0543743148f,
+        0.168638766f, 0.270862192f, 0.259954929f, 0.25807631f, 0.257905543f, 0.184764564f, 0.175532684f, 0.191246405f,
+        0.192535132f}},
       // The first stage clips at exactly 1.
       {"x=10 f=1 q=0", constant(n, 10), constant(n, 1), constant(n, 0), constant(n, 1.0f)},
   };
@@ -253,24 +256,21 @@ TEST(LadderFilter, FirstSamples) {
   const size_t n = 8;
   const LadderCase cases[] = {
       {"x=1 f=0.5 r=0.5 g=1", constant(n, 1), constant(n, 0.5f), constant(n, 0.5f), constant(n, 1),
-       {0.336262673f, 1.14329314f, 2.08010459f, 2.74074054f, 3.02279854f, 3.06203914f, 3.01357889f,
-        2.95884228f}},
+       {0.336262673f, 1.14329314f, 2.08010459f, 2.74074054f, 3.02279854f, 3.06203914f, 3.01357889f, 2.95884228f}},
       // Resonance 0 at cutoff 1: k = -t^5, the feedback enters with the opposite sign.
       {"x=1 f=1 r=0 g=0.5", constant(n, 1), constant(n, 1), constant(n, 0), constant(n, 0.5f),
-       {2.69010258f, 1.61406124f, 2.34025764f, 1.97445619f, 2.16354156f, 2.06832719f, 2.11529136f,
-        2.09251285f}},
+       {2.69010258f, 1.61406136f, 2.34025741f, 1.97445631f, 2.16354132f, 2.06832719f, 2.11529136f, 2.09251308f}},
       {"x=0.5,-0.5 f=0.2 r=0.9 g=1", alternating(n, 0.5f), constant(n, 0.2f), constant(n, 0.9f),
        constant(n, 1),
-       {0.00430416455f, 0.0132568264f, 0.0262272656f, 0.0396075882f, 0.0518710129f, 0.0602396503f,
-        0.0645176321f, 0.0632471815f}},
+       {0.00430416455f, 0.0132568264f, 0.0262272656f, 0.0396075882f, 0.0518710129f, 0.0602396503f, 0.0645176321f,
+        0.0632471815f}},
       {"mixed g=1", kMixedX, kMixedF, kMixedR, constant(16, 1),
-       {0.186831325f, 0.292305648f, 0.0611418709f, -1.06773758f, -1.8797127f, -0.289902002f, 0.44230175f,
-        1.46308982f, 1.24818301f, 1.10409105f, 1.10090089f, 1.08428752f, -0.266563833f, 0.0692059994f,
-        0.521882951f, 0.612531245f}},
+       {0.186831325f, 0.292305648f, 0.0611418709f, -1.06773758f, -1.8797127f, -0.289902002f, 0.44230175f, 1.46308982f,
+        1.24818301f, 1.10409105f, 1.10090077f, 1.08428741f, -0.266563833f, 0.0692059994f, 0.521882951f, 0.612531245f}},
       // Silence shows the state that open sets.
       {"x=0 f=0.5 r=0 g=1", constant(n, 0), constant(n, 0.5f), constant(n, 0), constant(n, 1),
-       {3.66583663e-25f, 2.86384513e-25f, 1.90127989e-25f, 1.10646641e-25f, 5.84755225e-26f,
-        2.89170369e-26f, 1.37055353e-26f, 6.34592915e-27f}},
+       {3.66583687e-25f, 2.86384538e-25f, 1.90128001e-25f, 1.10646641e-25f, 5.84755225e-26f, 2.89170369e-26f,
+        1.37055353e-26f, 6.34592915e-27f}},
   };
   for (const LadderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,6 +396,28 @@ TEST(LadderFilter, RunsOutOneBlockThenSleepsOnlyWithAnEmptyQueue) {
   }
 }
 
+// --- Both filters ------------------------------------------------------
+
+TEST(BothFilters, ProcessingBeforeTheBuffersAreBoundDoesNothing) {
+  for (const char* file : {"Lowpass24.wbp", "LadderFilter.wbp"}) {
+    SCOPED_TRACE(file);
+    const int block = 16;
+    FilterRig rig(file, block, false);
+    // Input 1, every other input 0.5.
+    std::vector<std::vector<float>> inputs(static_cast<size_t>(rig.output()), constant(block, 0.5f));
+    inputs[0] = constant(block, 1);
+    // A static input puts the ladder into its run-out, which asks for sleep
+    // after one block.
+    rig.m().setPin(0, 0, kStatusChanged);
+    rig.run(inputs);
+    rig.run(inputs);
+    EXPECT_TRUE(rig.sleeps().empty());
+    rig.bind();
+    FilterRig fresh(file, block);
+    EXPECT_EQ(fresh.run(inputs), rig.run(inputs)) << "the filter's state is untouched";
+  }
+}
+
 // --- The host's runner over both libraries -------------------------------
 
 TEST(Runner, DefaultsAreVoltsAndStaticInputsStillRender) {
@@ -410,8 +432,8 @@ TEST(Runner, DefaultsAreVoltsAndStaticInputsStillRender) {
   runner.setBlockSize(5);
   runner.run(8);
   // Frequency and Q hold their defaults "5": 0.5 each.
-  EXPECT_EQ((std::vector<float>{0.0156234019f, 0.0704870522f, 0.165116787f, 0.283996969f, 0.407677114f,
-                                0.520079792f, 0.611170411f, 0.676876128f}),
+  EXPECT_EQ((std::vector<float>{0.0156234019f, 0.0704870522f, 0.165116787f, 0.283996969f, 0.407677054f,
+                                0.520079732f, 0.611170352f, 0.676876068f}),
             runner.recorded(3));
 }
 

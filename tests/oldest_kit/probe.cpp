@@ -30,7 +30,9 @@ class ProbeModule : public Gen1Module_base {
         {"Trace", DR_OUT, DT_MIDI, &trace},
         {"Enum", DR_IN, DT_ENUM, &enumCell.value},
         {"Bool", DR_IN, DT_BOOL, &boolCell.value},
-        {"Text", DR_IN, DT_TEXT, &textValue},
+        // The kit hands a text pin's value to the host and stores nothing,
+        // so the pin needs no variable.
+        {"Text", DR_IN, DT_TEXT, nullptr},
         {"Float", DR_IN, DT_FLOAT, &floatValue},
     };
     if (index < 0 || index >= kProbePins)
@@ -119,7 +121,6 @@ class ProbeModule : public Gen1Module_base {
     bool value = false;
     uint8_t guard[3] = {0x77, 0x77, 0x77};
   } boolCell;
-  int32_t textValue = 0;
   float floatValue = 0.0f;
 };
 
