@@ -370,14 +370,14 @@ TEST_F(Paint, TheSustainBoxIsFilledAndOnePixelLarger) {
 }
 
 // A host may pass any context size: rows far below the panel are drawn
-// 2^24 pixels down, where a box's size still adds without overflow.
+// 2^24 pixels down, and a box's edges there are held at that limit.
 TEST_F(Paint, ATallerContextThanAnyPanelIsDrawnToTheFarLimit) {
   open(upAndDown(), {I(kFxMode, 0)});
   const Lines lines = paint(16, INT_MAX);
   // Box 1 at the top of the range; the start box on the zero row, 2^24.
   EXPECT_EQ((Lines{"Polyline(dc#, hpen#, [(6, -2), (10, -2), (10, 2), (6, 2), (6, -2)])"}),
             only(lines, "Polyline(dc#, hpen#, [(6, "));
-  EXPECT_EQ((Lines{"Polyline(dc#, hpen#, [(-2, 16777214), (2, 16777214), (2, 16777218), (-2, 16777218), "
+  EXPECT_EQ((Lines{"Polyline(dc#, hpen#, [(-2, 16777214), (2, 16777214), (2, 16777216), (-2, 16777216), "
                    "(-2, 16777214)])"}),
             only(lines, "Polyline(dc#, hpen#, [(-2, "));
 }
