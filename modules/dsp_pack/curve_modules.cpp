@@ -37,7 +37,8 @@ void JyFoldback2::onPinsChanged() {
   Routine<JyFoldback2> routine = nullptr;
   if (mode_.isUpdated())
     routine = mode_.getValue() == 0 ? &JyFoldback2::subProcessShape : &JyFoldback2::subProcessShapeDouble;
-  pinsChangedStep(*this, x_.isStreaming(), routine, Order::RoutineFirst, SleepStep::Take, output_);
+  pinsChangedStep(*this, x_.isStreaming() || drive_.isStreaming(), routine, Order::RoutineFirst, SleepStep::Take,
+                  output_);
 }
 
 void JyFoldback2::subProcessShape(int bufferOffset, int sampleFrames) {
@@ -75,16 +76,13 @@ KvoLpFilter::KvoLpFilter(IMpUnknown* host) : MpBase(host) {
 }
 
 void KvoLpFilter::onPinsChanged() {
-  // A static input at exactly zero (either sign) silences the output for
-  // good, so the output holds.
-  bool anyStreams = false;
-  bool staticZero = false;
-  for (const AudioInPin* in : {&signal_, &cutoff_, &resonance_}) {
-    anyStreams = anyStreams || in->isStreaming();
-    staticZero = staticZero || (!in->isStreaming() && in->getValue() == 0.0f);
-  }
-  pinsChangedStep<KvoLpFilter>(*this, anyStreams && !staticZero, &KvoLpFilter::subProcessFilter,
-                               Order::OutputsFirst, SleepStep::Take, output_);
+  // A static signal at exactly zero (either sign) silences the output for
+  // good, so the output holds. A cutoff or resonance at zero does not: they
+  // stand for 2 Hz and the strongest damping, and the signal still passes.
+  const bool anyStreams = signal_.isStreaming() || cutoff_.isStreaming() || resonance_.isStreaming();
+  const bool silent = !signal_.isStreaming() && signal_.getValue() == 0.0f;
+  pinsChangedStep<KvoLpFilter>(*this, anyStreams && !silent, &KvoLpFilter::subProcessFilter, Order::OutputsFirst,
+                               SleepStep::Take, output_);
 }
 
 void KvoLpFilter::subProcessFilter(int bufferOffset, int sampleFrames) {

@@ -200,13 +200,15 @@ struct LpFlagCase {
   int32_t expected;  // the output's reported state
 };
 
-TEST(KvoLpFilter, StreamsUnlessAStaticInputHoldsZero) {
+TEST(KvoLpFilter, StreamsUnlessTheSignalIsStaticAtZero) {
   const LpFlagCase cases[] = {
       {"nothing streams", {false, false, false}, {0.5f, 0.5f, 0.5f}, 0},
       {"signal streams", {true, false, false}, {0.5f, 0.5f, 0.5f}, 1},
-      {"static cutoff at 0", {true, false, false}, {0.5f, 0.0f, 0.5f}, 0},
-      {"static resonance at -0", {true, false, false}, {0.5f, 0.5f, -0.0f}, 0},
+      // 2 Hz and the strongest damping still pass the signal.
+      {"static cutoff at 0", {true, false, false}, {0.5f, 0.0f, 0.5f}, 1},
+      {"static resonance at -0", {true, false, false}, {0.5f, 0.5f, -0.0f}, 1},
       {"static signal at 0", {false, true, true}, {0.0f, 0.5f, 0.5f}, 0},
+      {"static signal at -0", {false, true, false}, {-0.0f, 0.5f, 0.5f}, 0},
       {"static signal not 0", {false, true, false}, {0.3f, 0.5f, 0.5f}, 1},
       {"a streaming input at 0 counts", {true, true, true}, {0.0f, 0.0f, 0.0f}, 1},
       {"a tiny static value is not 0", {true, false, false}, {0.5f, 1e-30f, 0.5f}, 1},
