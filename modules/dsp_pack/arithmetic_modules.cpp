@@ -53,8 +53,10 @@ JyKeyzone::JyKeyzone(IMpUnknown* host) : MpBase(host) {
 }
 
 void JyKeyzone::onPinsChanged() {
-  pinsChangedStep<JyKeyzone>(*this, value_.isStreaming(), &JyKeyzone::subProcessZone, Order::OutputsFirst,
-                             SleepStep::Take, output_);
+  // The zone test moves the output as much as the value does.
+  const bool streaming = value_.isStreaming() || x_.isStreaming() || low_.isStreaming() || high_.isStreaming();
+  pinsChangedStep<JyKeyzone>(*this, streaming, &JyKeyzone::subProcessZone, Order::OutputsFirst, SleepStep::Take,
+                             output_);
 }
 
 void JyKeyzone::subProcessZone(int bufferOffset, int sampleFrames) {
@@ -106,8 +108,8 @@ KvoNormalize::KvoNormalize(IMpUnknown* host) : MpBase(host) {
 }
 
 void KvoNormalize::onPinsChanged() {
-  pinsChangedStep<KvoNormalize>(*this, x_.isStreaming(), &KvoNormalize::subProcessScale, Order::OutputsFirst,
-                                SleepStep::Take, output_);
+  pinsChangedStep<KvoNormalize>(*this, x_.isStreaming() || y_.isStreaming(), &KvoNormalize::subProcessScale,
+                                Order::OutputsFirst, SleepStep::Take, output_);
 }
 
 void KvoNormalize::subProcessScale(int bufferOffset, int sampleFrames) {
@@ -125,9 +127,12 @@ KvoKutoptimus::KvoKutoptimus(IMpUnknown* host) : MpBase(host) {
 }
 
 void KvoKutoptimus::onPinsChanged() {
-  pinsChangedStep(*this, addend_.isStreaming(),
-                  routineForMode<KvoKutoptimus>(mode_, &KvoKutoptimus::subProcessCopy, &KvoKutoptimus::subProcessMulAdd),
-                  Order::OutputsFirst, SleepStep::Take, output_);
+  const Routine<KvoKutoptimus> chosen =
+      routineForMode<KvoKutoptimus>(mode_, &KvoKutoptimus::subProcessCopy, &KvoKutoptimus::subProcessMulAdd);
+  // The copy follows the addend alone; the product follows the factors too.
+  const bool multiplies = routineInForce(*this, chosen, &KvoKutoptimus::subProcessMulAdd);
+  const bool streaming = addend_.isStreaming() || (multiplies && (factor1_.isStreaming() || factor2_.isStreaming()));
+  pinsChangedStep(*this, streaming, chosen, Order::OutputsFirst, SleepStep::Take, output_);
 }
 
 void KvoKutoptimus::subProcessMulAdd(int bufferOffset, int sampleFrames) {

@@ -37,7 +37,8 @@ void JyFoldback2::onPinsChanged() {
   Routine<JyFoldback2> routine = nullptr;
   if (mode_.isUpdated())
     routine = mode_.getValue() == 0 ? &JyFoldback2::subProcessShape : &JyFoldback2::subProcessShapeDouble;
-  pinsChangedStep(*this, x_.isStreaming(), routine, Order::RoutineFirst, SleepStep::Take, output_);
+  pinsChangedStep(*this, x_.isStreaming() || drive_.isStreaming(), routine, Order::RoutineFirst, SleepStep::Take,
+                  output_);
 }
 
 void JyFoldback2::subProcessShape(int bufferOffset, int sampleFrames) {
@@ -75,16 +76,13 @@ KvoLpFilter::KvoLpFilter(IMpUnknown* host) : MpBase(host) {
 }
 
 void KvoLpFilter::onPinsChanged() {
-  // A static input at exactly zero (either sign) silences the output for
-  // good, so the output holds.
-  bool anyStreams = false;
-  bool staticZero = false;
-  for (const AudioInPin* in : {&signal_, &cutoff_, &resonance_}) {
-    anyStreams = anyStreams || in->isStreaming();
-    staticZero = staticZero || (!in->isStreaming() && in->getValue() == 0.0f);
-  }
-  pinsChangedStep<KvoLpFilter>(*this, anyStreams && !staticZero, &KvoLpFilter::subProcessFilter,
-                               Order::OutputsFirst, SleepStep::Take, output_);
+  // A static signal at exactly zero (either sign) silences the output for
+  // good, so the output holds. A cutoff or resonance at zero does not: they
+  // stand for 2 Hz and the strongest damping, and the signal still passes.
+  const bool anyStreams = signal_.isStreaming() || cutoff_.isStreaming() || resonance_.isStreaming();
+  const bool silent = !signal_.isStreaming() && signal_.getValue() == 0.0f;
+  pinsChangedStep<KvoLpFilter>(*this, anyStreams && !silent, &KvoLpFilter::subProcessFilter, Order::OutputsFirst,
+                               SleepStep::Take, output_);
 }
 
 void KvoLpFilter::subProcessFilter(int bufferOffset, int sampleFrames) {
@@ -93,7 +91,7 @@ void KvoLpFilter::subProcessFilter(int bufferOffset, int sampleFrames) {
   cutoffHz_ = lpCutoffHz(cutoff_.getBuffer()[bufferOffset], nyquist_);
   damping_ = lpDamping(resonance_.getBuffer()[bufferOffset]);
   warp_ = lpWarp(cutoffHz_, sampleRate_);
-  const LpCoefficients k = LpCoefficients::from(warp_, damping_);
+  const LpCoefficients<float> k = LpCoefficients<float>::from(warp_, damping_);
   a0_ = k.a0;
   a1_ = k.a1;
   a2_ = k.a2;
@@ -103,19 +101,30 @@ void KvoLpFilter::subProcessFilter(int bufferOffset, int sampleFrames) {
   // One NaN or overflow would otherwise stay in the history forever.
   float in0 = in0_, in1 = in1_, in2 = in2_, out1 = out1_, out2 = out2_;
   if (!(std::isfinite(in0) && std::isfinite(in1) && std::isfinite(in2) && std::isfinite(out1) &&
-        std::isfinite(out2)))
+        std::isfinite(out2))) {
     in0 = in1 = in2 = out1 = out2 = 0.0f;
+    exactOut1_ = exactOut2_ = 0.0;
+  }
 
   const float* in = signal_.getBuffer();
   float* out = output_.getBuffer();
-  for (int i = bufferOffset; i < bufferOffset + sampleFrames; ++i) {
-    in2 = in1;
-    in1 = in0;
-    in0 = in[i];
-    float y = a0_ * in0 + a1_ * in1 + a2_ * in2 - b1_ * out1 - b2_ * out2;
-    out[i] = y;
-    out2 = out1;
-    out1 = y;
+  const int end = bufferOffset + sampleFrames;
+  if (k.keepsPolesInside()) {
+    lpRecursion(k, in0, in1, in2, out1, out2, in, out, bufferOffset, end);
+    exactOut1_ = out1;
+    exactOut2_ = out2;
+  } else {
+    // The same filter in double, from the unrounded warp; its outputs carry
+    // on from their unrounded values.
+    const LpCoefficients<double> exact =
+        LpCoefficients<double>::from(2.0 / lpTan(cutoffHz_, sampleRate_), static_cast<double>(damping_));
+    double x0 = in0, x1 = in1, x2 = in2;
+    lpRecursion(exact, x0, x1, x2, exactOut1_, exactOut2_, in, out, bufferOffset, end);
+    in0 = static_cast<float>(x0);  // inputs, exact in float
+    in1 = static_cast<float>(x1);
+    in2 = static_cast<float>(x2);
+    out1 = static_cast<float>(exactOut1_);
+    out2 = static_cast<float>(exactOut2_);
   }
   in0_ = in0;
   in1_ = in1;

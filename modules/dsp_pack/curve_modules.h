@@ -74,6 +74,8 @@ class KvoLpFilter : public wbmi::MpBase {
   // Newest first; carried from call to call, also across sleep.
   float in0_ = 0.0f, in1_ = 0.0f, in2_ = 0.0f;
   float out1_ = 0.0f, out2_ = 0.0f;
+  // The last two outputs unrounded, for coefficients float cannot hold.
+  double exactOut1_ = 0.0, exactOut2_ = 0.0;
   float sampleRate_ = 0.0f;
   float nyquist_ = 0.0f;
 };

@@ -134,25 +134,59 @@ inline float lpDamping(float resonance) {
   return d;
 }
 
-// 3.14159 is the double the filter was tuned with, not pi.
-inline float lpWarp(float cutoffHz, float sampleRate) {
-  double w = static_cast<double>(cutoffHz) * 3.14159 / static_cast<double>(sampleRate);
-  return 2.0f / static_cast<float>(std::tan(w));
+// tan of the pre-warped angle; 3.14159 is the double the filter was tuned
+// with, not pi.
+inline double lpTan(float cutoffHz, float sampleRate) {
+  return std::tan(static_cast<double>(cutoffHz) * 3.14159 / static_cast<double>(sampleRate));
 }
+inline float lpWarp(float cutoffHz, float sampleRate) { return 2.0f / static_cast<float>(lpTan(cutoffHz, sampleRate)); }
 
+// In float these are the filter's own coefficients; in double they serve
+// where float cannot place the poles (see keepsPolesInside).
+template <class T>
 struct LpCoefficients {
-  float a0, a1, a2, b1, b2;
+  T a0, a1, a2, b1, b2;
 
-  static LpCoefficients from(float c, float r) {
+  static LpCoefficients from(T c, T r) {
     LpCoefficients k;
-    k.a0 = 1.0f / ((c * r + 1.0f) + c * c);
-    k.a1 = k.a0 * 2.0f;
+    k.a0 = T(1) / ((c * r + T(1)) + c * c);
+    k.a1 = k.a0 * T(2);
     k.a2 = k.a0;
-    k.b1 = ((1.0f - c * c) * 2.0f) * k.a0;
-    k.b2 = ((1.0f - c * r) + c * c) * k.a0;
+    k.b1 = ((T(1) - c * c) * T(2)) * k.a0;
+    k.b2 = ((T(1) - c * r) + c * c) * k.a0;
     return k;
   }
+
+  // Whether the poles of 1 + b1/z + b2/z^2 lie inside the unit circle by more
+  // than the recursion's own rounding can move them. At the lowest cutoffs
+  // (1 + b1 + b2 is about 4/c^2) and at the highest (1 - b1 + b2 is about
+  // 4c^2) the margin shrinks below float's resolution: the rounded
+  // coefficients then put a pole on or outside the circle, and each output's
+  // rounding (some six units of 2^-24 of the output per sample) is as large
+  // as the margin. Worked out in double, where the float sums are exact; a
+  // NaN coefficient passes.
+  bool keepsPolesInside() const {
+    constexpr double kMargin = 0x1p-20;
+    const double p = static_cast<double>(b1), q = static_cast<double>(b2);
+    return !((1.0 + p + q) <= kMargin || (1.0 - p + q) <= kMargin || (1.0 - q) <= kMargin || (1.0 + q) <= kMargin);
+  }
 };
+
+// The recursion over samples from .. to - 1, its history newest first,
+// summed left to right.
+template <class T>
+void lpRecursion(const LpCoefficients<T>& k, T& in0, T& in1, T& in2, T& out1, T& out2, const float* in, float* out,
+                 int from, int to) {
+  for (int i = from; i < to; ++i) {
+    in2 = in1;
+    in1 = in0;
+    in0 = in[i];
+    const T y = k.a0 * in0 + k.a1 * in1 + k.a2 * in2 - k.b1 * out1 - k.b2 * out2;
+    out[i] = static_cast<float>(y);
+    out2 = out1;
+    out1 = y;
+  }
+}
 
 // ---- control and MIDI
 

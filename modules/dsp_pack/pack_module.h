@@ -64,6 +64,15 @@ Routine<Module> routineForMode(const IntInPin& mode, Routine<Module> mode0, Rout
   }
 }
 
+// Whether `routine` runs once this pins-changed step is done: the one chosen
+// at this time stamp, or else the one installed before.
+template <class Module>
+bool routineInForce(const Module& module, Routine<Module> chosen, Routine<Module> routine) {
+  if (chosen)
+    return chosen == routine;
+  return module.installedSubProcess() == static_cast<wbmi::MpBase::SubProcess>(routine);
+}
+
 // out[i] = f(in[i]...) for i in offset .. offset+count-1, in index order.
 template <class F, class... In>
 void mapSamples(int offset, int count, F f, float* out, const In*... in) {

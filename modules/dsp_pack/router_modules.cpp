@@ -20,9 +20,18 @@ JyBpSeq::JyBpSeq(IMpUnknown* host) : MpBase(host) {
 }
 
 void JyBpSeq::onPinsChanged() {
-  pinsChangedStep(*this, signalA_.isStreaming() && signalB_.isStreaming(),
-                  routineForMode<JyBpSeq>(mode_, &JyBpSeq::subProcessThrough, &JyBpSeq::subProcessGated),
-                  Order::OutputsFirst, SleepStep::Take, a1_, a2_, b1_, b2_);
+  const Routine<JyBpSeq> chosen =
+      routineForMode<JyBpSeq>(mode_, &JyBpSeq::subProcessThrough, &JyBpSeq::subProcessGated);
+  // Each pair follows its own signal, and the gate while the gate routes.
+  const bool gateMoves = gate_.isStreaming() && routineInForce(*this, chosen, &JyBpSeq::subProcessGated);
+  const bool pairA = signalA_.isStreaming() || gateMoves;
+  const bool pairB = signalB_.isStreaming() || gateMoves;
+  a1_.setStreaming(pairA);
+  a2_.setStreaming(pairA);
+  b1_.setStreaming(pairB);
+  b2_.setStreaming(pairB);
+  // The outputs have reported; the routine and the sleep step follow.
+  pinsChangedStep<JyBpSeq>(*this, pairA || pairB, chosen, Order::OutputsFirst, SleepStep::Take);
 }
 
 // An open gate sends each signal to its pair's second output, a closed (or

@@ -65,6 +65,7 @@ class FilterModule : public wbmi::MpBase {
                                    pinCutoff_.getBuffer() + bufferOffset,
                                    pinResonance_.getBuffer() + bufferOffset, out, sampleFrames);
     lastOutput_ = out[sampleFrames - 1];
+    wroteOutput_ = true;
   }
 
   // While the input is silent the filter rings out in the current mode until
@@ -76,8 +77,9 @@ class FilterModule : public wbmi::MpBase {
     const float level = pinSignal_.getValue(last);
     const float sum = filter_.stateSum();
     // Compared with the output this module wrote last, not with whatever
-    // the output buffer holds.
-    const bool settled = sum == lastOutput_ || std::fabs(level - sum) < 1e-7f;
+    // the output buffer holds; before it wrote any, only the level can tell
+    // (a new filter's states add up to 0 whatever its input).
+    const bool settled = (wroteOutput_ && sum == lastOutput_) || std::fabs(level - sum) < 1e-7f;
     if (!settled) {
       if (const SubProcess routine = modeRoutine())
         (this->*routine)(bufferOffset, sampleFrames);
@@ -97,8 +99,10 @@ class FilterModule : public wbmi::MpBase {
     float* out = pinOutput_.getBuffer() + bufferOffset;
     for (int i = 0; i < sampleFrames; ++i)
       out[i] = held;
-    if (sampleFrames > 0)
+    if (sampleFrames > 0) {
       lastOutput_ = held;
+      wroteOutput_ = true;
+    }
   }
 
   void sanitizeStates() {
@@ -121,6 +125,7 @@ class FilterModule : public wbmi::MpBase {
   Filter filter_;
   int32_t checkCountdown_ = 1;  // the first check comes in the third filter call
   float lastOutput_ = 0.0f;
+  bool wroteOutput_ = false;
 };
 
 }  // namespace filters

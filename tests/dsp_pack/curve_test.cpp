@@ -3,6 +3,7 @@
 // (Python, each step rounded to float), not taken from the modules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -124,17 +125,22 @@ struct LpCase {
   float impulse[4];  // the response's first samples
 };
 
+// From expected_values.py. At the lowest and highest cutoffs the float
+// coefficients put a pole on the unit circle, and the filter runs in double.
 TEST(KvoLpFilter, CutoffAndDampingLimits) {
   const LpCase cases[] = {
       {"1102.5 Hz, damping 0.5", 44100, 0.1f, 0.5f,
        {0x1.8d7d82p-10f, 0x1.890ef4p-8f, 0x1.823546p-7f, 0x1.1b1e2ap-6f}},
       {"cutoff 0 is 2 Hz, resonance 0 is damping 0.9", 44100, 0.0f, 0.0f,
-       {0x1.5cb7b4p-28f, 0x1.5cb4d8p-26f, 0x1.5cb08cp-25f, 0x1.058078p-24f}},
-      {"below the limits", 44100, -1.0f, -1.0f, {0x1.5cb7b4p-28f, 0x1.5cb4d8p-26f, 0x1.5cb08cp-25f, 0x1.058078p-24f}},
+       {0x1.5cb7b4p-28f, 0x1.5cb4d6p-26f, 0x1.5cb08cp-25f, 0x1.05807ap-24f}},
+      {"below the limits", 44100, -1.0f, -1.0f, {0x1.5cb7b4p-28f, 0x1.5cb4d6p-26f, 0x1.5cb08cp-25f, 0x1.05807ap-24f}},
       {"cutoff 2 is Nyquist, resonance 1 is damping 0.1", 44100, 2.0f, 1.0f,
-       {0x1.fffff8p-1f, 0x1.0p-21f, -0x1.0p-21f, 0x1.0p-21f}},
-      {"above the limits", 44100, 5.0f, 0.95f, {0x1.fffff8p-1f, 0x1.0p-21f, -0x1.0p-21f, 0x1.0p-21f}},
+       {0x1.fffff8p-1f, 0x1.1cf128p-21f, -0x1.1cf4fcp-21f, 0x1.1cf8d2p-21f}},
+      {"above the limits", 44100, 5.0f, 0.95f, {0x1.fffff8p-1f, 0x1.1cf128p-21f, -0x1.1cf4fcp-21f, 0x1.1cf8d2p-21f}},
       {"48 kHz", 48000, 0.25f, 0.3f, {0x1.2c407ap-7f, 0x1.1fd1ap-5f, 0x1.0cd2cap-4f, 0x1.6fc5d2p-4f}},
+      {"11 Hz runs in double", 44100, 0.001f, 0.5f, {0x1.4b1a8p-23f, 0x1.4b122ap-21f, 0x1.4b05aap-20f, 0x1.f0718ep-20f}},
+      {"27.6 Hz stays in float", 44100, 0.0025f, 0.5f,
+       {0x1.029948p-20f, 0x1.0288fap-18f, 0x1.02707ep-17f, 0x1.837bc8p-17f}},
   };
   for (const LpCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +154,47 @@ TEST(KvoLpFilter, CutoffAndDampingLimits) {
     d.process(4);
     for (int i = 0; i < 4; ++i)
       EXPECT_TRUE(sameFloat(c.impulse[i], d.at(3, i))) << i;
+  }
+}
+
+struct DcCase {
+  float cutoff, resonance;
+  bool restsAtOne;  // within the run and to 1e-4
+};
+
+TEST(KvoLpFilter, BoundedWithUnitDcGainAtEveryCutoff) {
+  // A constant 1 through the low-pass: the response overshoots by less than
+  // 1 even at the weakest damping, and where the filter runs in double (the
+  // lowest cutoffs) it comes to rest at 1, the DC gain of
+  // (1 + 2/z + 1/z^2) a0 / (1 + b1/z + b2/z^2). Just above them the float
+  // recursion's own rounding moves its rest by up to a few percent; at 2 Hz
+  // the weakest damping still rings after six seconds.
+  const DcCase cases[] = {
+      {0.0f, 0.0f, true},      {0.0f, 0.5f, true},     {0.0f, 1.0f, false},   {0.0001f, 0.5f, true},
+      {0.0002f, 0.0f, true},   {0.0004f, 0.5f, true},  {0.0006f, 0.5f, true}, {0.001f, 0.5f, true},
+      {0.001f, 1.0f, true},    {0.0015f, 0.0f, false}, {0.01f, 0.5f, false},  {1.99f, 0.9f, true},
+      {2.0f, 1.0f, true},      {2.0f, 0.0f, true},
+  };
+  const int blocks = 6 * 44100 / 64;
+  for (const DcCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "cutoff " << c.cutoff << ", resonance " << c.resonance);
+    PackDriver d(u"KVO LP Filter", {0, 1, 2}, {3});
+    for (int i = 0; i < 64; ++i) {
+      d.buffer(0)[i] = 1.0f;
+      d.buffer(1)[i] = c.cutoff;
+      d.buffer(2)[i] = c.resonance;
+    }
+    d.events().streamStart(0, 0);
+    float peak = 0.0f;
+    for (int b = 0; b < blocks; ++b) {
+      d.process(64);
+      for (int i = 0; i < 64; ++i)
+        peak = std::max(peak, std::fabs(d.at(3, i)));
+    }
+    EXPECT_LT(peak, 2.0f);
+    if (c.restsAtOne) {
+      EXPECT_NEAR(1.0, d.at(3, 63), 1e-4);
+    }
   }
 }
 
@@ -200,13 +247,15 @@ struct LpFlagCase {
   int32_t expected;  // the output's reported state
 };
 
-TEST(KvoLpFilter, StreamsUnlessAStaticInputHoldsZero) {
+TEST(KvoLpFilter, StreamsUnlessTheSignalIsStaticAtZero) {
   const LpFlagCase cases[] = {
       {"nothing streams", {false, false, false}, {0.5f, 0.5f, 0.5f}, 0},
       {"signal streams", {true, false, false}, {0.5f, 0.5f, 0.5f}, 1},
-      {"static cutoff at 0", {true, false, false}, {0.5f, 0.0f, 0.5f}, 0},
-      {"static resonance at -0", {true, false, false}, {0.5f, 0.5f, -0.0f}, 0},
+      // 2 Hz and the strongest damping still pass the signal.
+      {"static cutoff at 0", {true, false, false}, {0.5f, 0.0f, 0.5f}, 1},
+      {"static resonance at -0", {true, false, false}, {0.5f, 0.5f, -0.0f}, 1},
       {"static signal at 0", {false, true, true}, {0.0f, 0.5f, 0.5f}, 0},
+      {"static signal at -0", {false, true, false}, {-0.0f, 0.5f, 0.5f}, 0},
       {"static signal not 0", {false, true, false}, {0.3f, 0.5f, 0.5f}, 1},
       {"a streaming input at 0 counts", {true, true, true}, {0.0f, 0.0f, 0.0f}, 1},
       {"a tiny static value is not 0", {true, false, false}, {0.5f, 1e-30f, 0.5f}, 1},

@@ -106,16 +106,18 @@ struct FlagCase {
   int32_t output;
   std::vector<int32_t> streaming;  // inputs that stream
   int32_t expected;
+  int32_t mode = -1;  // sent to pin 0 with the streaming states unless -1
 };
 
-// Which inputs' streaming the output follows; the others are ignored even
-// where they change the output.
+// The output streams while any input that its value is computed from
+// streams; inputs that cannot move it are ignored.
 TEST(PinsChangedStep, StreamingFlagOfEachModule) {
   const FlagCase cases[] = {
       {u"My JY Exp2", {0}, 1, {0}, 1},
       {u"My JY Exp2", {0}, 1, {}, 0},
       {u"My Jy Foldback2", {1, 2}, 3, {1}, 1},
-      {u"My Jy Foldback2", {1, 2}, 3, {2}, 0},  // drive ignored
+      {u"My Jy Foldback2", {1, 2}, 3, {2}, 1},  // the drive scales the input
+      {u"My Jy Foldback2", {1, 2}, 3, {}, 0},
       {u"My JY Volts2Hz", {0}, 1, {0}, 1},
       {u"My JY Volts2Hz", {0}, 1, {}, 0},
       {u"KVO LP Filter", {0, 1, 2}, 3, {2}, 1},
@@ -126,15 +128,24 @@ TEST(PinsChangedStep, StreamingFlagOfEachModule) {
       {u"My JY DSP", {0}, 3, {}, 0},
       {u"My JY GateSwitch Logic", {0, 1}, 2, {}, 1},  // always streams
       {u"My JY Keyzone", {0, 1, 2, 3}, 4, {3}, 1},
-      {u"My JY Keyzone", {0, 1, 2, 3}, 4, {0, 1, 2}, 0},  // x and the bounds ignored
+      {u"My JY Keyzone", {0, 1, 2, 3}, 4, {0}, 1},  // x and the bounds open and close the zone
+      {u"My JY Keyzone", {0, 1, 2, 3}, 4, {1}, 1},
+      {u"My JY Keyzone", {0, 1, 2, 3}, 4, {2}, 1},
+      {u"My JY Keyzone", {0, 1, 2, 3}, 4, {}, 0},
       {u"My  KVO Max", {1, 2}, 0, {1}, 1},
       {u"My  KVO Max", {1, 2}, 0, {2}, 1},
       {u"My  KVO Max", {1, 2}, 0, {}, 0},
       {u"My KVO Multiply", {0, 1}, 2, {}, 1},  // always streams
       {u"My KVO - Normalize", {0, 1}, 2, {0}, 1},
-      {u"My KVO - Normalize", {0, 1}, 2, {1}, 0},  // y ignored
+      {u"My KVO - Normalize", {0, 1}, 2, {1}, 1},  // y sets the gain
+      {u"My KVO - Normalize", {0, 1}, 2, {}, 0},
       {u"My KVO Kutoptimus", {2, 3, 4}, 1, {4}, 1},
-      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {2, 3}, 0},  // factors ignored
+      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {2, 3}, 0},  // no routine yet: the addend alone
+      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {2}, 1, 1},  // the product follows the factors
+      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {3}, 1, 1},
+      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {2, 3}, 0, 0},  // the copy does not
+      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {4}, 1, 0},
+      {u"My KVO Kutoptimus", {2, 3, 4}, 1, {}, 0, 1},
       {u"My KVO Rescaler", {0}, 1, {0}, 1},
       {u"My KVO Rescaler", {0}, 1, {}, 0},
   };
@@ -151,6 +162,8 @@ TEST(PinsChangedStep, StreamingFlagOfEachModule) {
       else
         d.events().streamStop(4, p);
     }
+    if (c.mode >= 0)
+      d.events().intValue(4, 0, c.mode);
     d.process(64);
     EXPECT_EQ((std::vector<int32_t>{c.expected}), d.streamingReports(c.output));
     // A static output lets the module sleep once the countdown has run out

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "pack_driver.h"
 
@@ -74,20 +75,53 @@ TEST(JyBpSeq, ThroughModeIgnoresTheGateAndBadModesKeepTheRoutine) {
   }
 }
 
-TEST(JyBpSeq, StreamsOnlyWhenBothSignalsStream) {
+struct PairCase {
+  const char* name;
+  int32_t mode;
+  bool gate, a, b;  // which inputs stream
+  int32_t pairA, pairB;  // what outputs 3, 4 and 6, 7 report
+};
+
+TEST(JyBpSeq, EachPairStreamsWithItsSignalAndTheRoutingGate) {
+  const PairCase cases[] = {
+      {"both signals", 1, false, true, true, 1, 1},
+      {"signal A alone", 1, false, true, false, 1, 0},
+      {"signal B alone", 0, false, false, true, 0, 1},
+      {"the gate routes", 1, true, false, false, 1, 1},
+      {"the gate is not read", 0, true, false, false, 0, 0},
+      {"nothing", 1, false, false, false, 0, 0},
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackDriver d(u"My Jy BpSeq", {1, 2, 5}, {3, 4, 6, 7});
+    d.events().intValue(0, 0, c.mode);
+    const std::pair<int32_t, bool> inputs[] = {{1, c.gate}, {2, c.a}, {5, c.b}};
+    for (const auto& [pin, streams] : inputs) {
+      if (streams)
+        d.events().streamStart(0, pin);
+      else
+        d.events().streamStop(0, pin);
+    }
+    d.process(64);
+    for (int32_t pin : {3, 4})
+      EXPECT_EQ((std::vector<int32_t>{c.pairA}), d.streamingReports(pin)) << pin;
+    for (int32_t pin : {6, 7})
+      EXPECT_EQ((std::vector<int32_t>{c.pairB}), d.streamingReports(pin)) << pin;
+    // Static outputs: the countdown of one host block, started at sample 0,
+    // ends with this block.
+    EXPECT_EQ(c.pairA || c.pairB ? 0u : 1u, d.sleepRequests());
+  }
+}
+
+TEST(JyBpSeq, AModeChangeMovesTheGateInOrOut) {
+  // Static signals, a streaming gate: routed it moves both pairs, passed
+  // through it moves nothing.
   PackDriver d(u"My Jy BpSeq", {1, 2, 5}, {3, 4, 6, 7});
-  d.events().intValue(0, 0, 1).streamStart(0, 1).streamStart(0, 2).streamStop(0, 5);
+  d.events().streamStart(0, 1).streamStop(0, 2).streamStop(0, 5).intValue(0, 0, 1).intValue(10, 0, 0).intValue(
+      20, 0, 7).intValue(30, 0, 1);
   d.process(64);
   for (int32_t pin : {3, 4, 6, 7})
-    EXPECT_EQ((std::vector<int32_t>{0}), d.streamingReports(pin)) << pin;
-  // The countdown of one host block, started at sample 0, ends with this block.
-  EXPECT_EQ(1u, d.sleepRequests());
-
-  PackDriver both(u"My Jy BpSeq", {1, 2, 5}, {3, 4, 6, 7});
-  both.events().streamStop(0, 1).streamStart(0, 2).streamStart(0, 5);  // the gate is not consulted
-  both.process(64);
-  for (int32_t pin : {3, 4, 6, 7})
-    EXPECT_EQ((std::vector<int32_t>{1}), both.streamingReports(pin)) << pin;
+    EXPECT_EQ((std::vector<int32_t>{1, 0, 0, 1}), d.streamingReports(pin)) << pin;
 }
 
 // ---- JyIntToIndex

@@ -161,6 +161,8 @@ inline ::testing::AssertionResult holdsTheOutputReached(RunnerRig& rig, float re
   if (off.size() != 1)
     return ::testing::AssertionFailure() << "went static " << off.size() << " times";
   const int64_t settled = off[0] / 64 * 64;
+  if (settled == 0)
+    return ::testing::AssertionFailure() << "settled in its first block, before it reached anything";
   const std::vector<float> heard = rig.runner().heldOutput(kOutput);
   const float reached = heard[settled - 1];
   if (!(std::fabs(reached - rest) < 1e-6f))

@@ -236,13 +236,31 @@ TEST(MorvaneFrame, RingsOutThenGoesStaticAndSleeps) {
 
 TEST(MorvaneFrame, ALevelOtherThanZeroHoldsTheOutputReached) {
   // At k = 3 the four states add up to the input level, while mode 0 rests
-  // at a quarter of it.
+  // at a quarter of it; whether the input streamed first or never did.
+  for (bool streamsFirst : {true, false}) {
+    SCOPED_TRACE(streamsFirst ? "streams first" : "never streams");
+    RunnerRig rig;
+    ASSERT_TRUE(rig.load(kMorvane));
+    ASSERT_TRUE(rig.inputs("0.5", "0.1", "0.75"));
+    if (streamsFirst)
+      rig.events().streamStart(0, kSignal).streamStop(4096, kSignal);
+    rig.events().intValue(0, kMode, 0);
+    ASSERT_TRUE(rig.run(16384));
+    EXPECT_TRUE(holdsTheOutputReached(rig, 0.125f));
+  }
+}
+
+TEST(MorvaneFrame, AConstantInputFromTheStartReachesItsDcLevel) {
+  // At k = 2 the states add up to 4/3 of the level, never to the level, and
+  // the output rests at a quarter of the sum: it keeps streaming.
   RunnerRig rig;
   ASSERT_TRUE(rig.load(kMorvane));
-  ASSERT_TRUE(rig.inputs("0.5", "0.1", "0.75"));
-  rig.events().streamStart(0, kSignal).streamStop(4096, kSignal).intValue(0, kMode, 0);
-  ASSERT_TRUE(rig.run(16384));
-  EXPECT_TRUE(holdsTheOutputReached(rig, 0.125f));
+  ASSERT_TRUE(rig.inputs("0.5", "0.05", "0.5"));
+  rig.events().intValue(0, kMode, 0);
+  ASSERT_TRUE(rig.run(8192));
+  EXPECT_NEAR(0.5 / 3, rig.output().back(), 1e-6);
+  EXPECT_EQ((std::vector<std::pair<int64_t, int>>{{0, 1}}), rig.streamingStates());
+  EXPECT_TRUE(rig.sleepRequests().empty());
 }
 
 }  // namespace

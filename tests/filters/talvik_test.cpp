@@ -153,36 +153,26 @@ TEST(TalvikFrame, RingsOutThenGoesStaticAndSleepsOneBlockLater) {
     EXPECT_EQ(!(b.start == 896 || b.start >= 1088), b.processed) << "block at " << b.start;
 }
 
-TEST(TalvikFrame, StatesThatAddUpToTheLastOutputCountAsSettled) {
-  // The input holds 0.5 but never streams. The new filter's states add up
-  // to 0, the output it last wrote: settled in its first call although the
-  // input level is far from the states, so the output stays at 0.
-  RunnerRig rig;
-  ASSERT_TRUE(rig.load(kTalvik));
-  ASSERT_TRUE(rig.inputs("0.5", "0.05", "0.3"));
-  rig.events().intValue(0, kMode, 0);
-  ASSERT_TRUE(rig.run(192));
-  const std::vector<std::pair<int64_t, int>> expected = {{0, 1}, {63, 0}};
-  EXPECT_EQ(expected, rig.streamingStates());
-  EXPECT_TRUE(zerosIn(rig.output(), 0, 128));
-  EXPECT_EQ(std::vector<int64_t>{64}, rig.sleepRequests());
-}
-
 TEST(TalvikFrame, ALevelOtherThanZeroHoldsTheOutputReached) {
-  // The input stops streaming at 2048 but keeps its constant 0.5. The sum of
-  // the states reaches 0.5 in every mode, yet each mode's output rests
-  // elsewhere; going static must not move it.
+  // The input holds 0.5 throughout: streaming until 2048, or never. The sum
+  // of the states reaches 0.5 in every mode, yet each mode's output rests
+  // elsewhere; going static must not move it. A new filter's states add up
+  // to 0 before it has written anything, which must not count as settled.
   const float rest[] = {0.5f, 0.0f, 0.70710677f * 0.5f};
   const int modes[] = {0, 1, 4};
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(modes[i]);
-    RunnerRig rig;
-    ASSERT_TRUE(rig.load(kTalvik));
-    ASSERT_TRUE(rig.inputs("0.5", "0.05", "0.3"));
-    rig.events().streamStart(0, kSignal).streamStop(2048, kSignal).intValue(0, kMode, modes[i]);
-    ASSERT_TRUE(rig.run(8192));
-    EXPECT_TRUE(holdsTheOutputReached(rig, rest[i]));
-    EXPECT_EQ(1u, rig.sleepRequests().size());
+  for (bool streamsFirst : {true, false}) {
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(::testing::Message() << "mode " << modes[i] << (streamsFirst ? ", streams first" : ", never streams"));
+      RunnerRig rig;
+      ASSERT_TRUE(rig.load(kTalvik));
+      ASSERT_TRUE(rig.inputs("0.5", "0.05", "0.3"));
+      if (streamsFirst)
+        rig.events().streamStart(0, kSignal).streamStop(2048, kSignal);
+      rig.events().intValue(0, kMode, modes[i]);
+      ASSERT_TRUE(rig.run(8192));
+      EXPECT_TRUE(holdsTheOutputReached(rig, rest[i]));
+      EXPECT_EQ(1u, rig.sleepRequests().size());
+    }
   }
 }
 
