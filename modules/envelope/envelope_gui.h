@@ -184,10 +184,10 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   // Paint's parts: the data and geometry it always brings up to date, and
   // what it draws.
   void computeTimesAndRange();
-  void buildScene(PaintScene& scene, int width, int height, bool gdi);
-  void sceneCurve(PaintScene& scene, double y0, double scale) const;
+  void buildScene(PaintScene& scene, int width, int height, bool gdi) const;
+  void sceneCurve(PaintScene& scene) const;
   void sceneSpans(PaintScene& scene) const;  // bands, markers, stage fills, slider
-  void sceneBoxes(PaintScene& scene, double y0, double scale);  // and the boxes' positions
+  void sceneBoxes(PaintScene& scene) const;
   float levelCopy(int i) const;  // L[i]: the start level, then the stage levels
   int columnOf(float time) const;  // the column of a time
   // m_cumTimes[stage], 0 before the first stage. Wide, as a stage number
@@ -214,18 +214,29 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   int m_shadingY = 0;
   ElementColour m_colours[kElementCount];
 
-  // View state, and the geometry of the last paint that the mouse works
-  // with: p = m_width x m_zoom / m_totalTime pixels per time unit and
-  // o = m_width x m_zoom x m_scroll pixels of scroll put the end of stage j
-  // at x = m_cumTimes[j] x p - o and box k at (m_boxPos[k].x x m_width - o,
-  // m_boxPos[k].y x m_height); m_levelRange is the level range shown.
-  double pixelsPerTime() const { return static_cast<double>(m_width) * m_zoom / m_totalTime; }
-  double scrollPixels() const { return static_cast<double>(m_width) * m_zoom * m_scroll; }
-  double boxX(int box) const { return static_cast<double>(m_boxPos[box].x) * m_width - scrollPixels(); }
-  double boxY(int box) const { return static_cast<double>(m_boxPos[box].y) * m_height; }
+  // Where a drawn paint put the levels and the boxes, from the stage data,
+  // the view and the context's size; the paint draws with it and keeps it,
+  // and the mouse maps it onto the context of each call.
   struct BoxPos {
     float x, y;  // fractions of width and height
   };
+  struct Layout {
+    float levelRange = 1.0f;  // the level range shown; the drag steps use it
+    double scale = 1.0;       // rows per level unit
+    double y0 = 0.0;          // the row of level 0
+    BoxPos boxes[kSlotCount + 1] = {};
+  };
+  Layout layout(int width, int height) const;
+
+  // View state, and the geometry of the last paint that the mouse works
+  // with: p = m_width x m_zoom / m_totalTime pixels per time unit and
+  // o = m_width x m_zoom x m_scroll pixels of scroll put the end of stage j
+  // at x = m_cumTimes[j] x p - o and box k at (boxes[k].x x m_width - o,
+  // boxes[k].y x m_height) of m_layout.
+  double pixelsPerTime() const { return static_cast<double>(m_width) * m_zoom / m_totalTime; }
+  double scrollPixels() const { return static_cast<double>(m_width) * m_zoom * m_scroll; }
+  double boxX(int box) const { return static_cast<double>(m_layout.boxes[box].x) * m_width - scrollPixels(); }
+  double boxY(int box) const { return static_cast<double>(m_layout.boxes[box].y) * m_height; }
   int m_width = 0;   // at most 800
   int m_height = 0;
   int m_zoomIndex = 0;
@@ -238,11 +249,9 @@ class MultiStageEnvelopeGui : public WBGUI_base {
   float m_totalTime = 1.0f;     // 1.0 when the times add up to 0
   float m_shownTotal = -1.0f;   // last written to pin 37; -1 before the first paint
   float m_cumTimes[kSlotCount] = {};
-  BoxPos m_boxPos[kSlotCount + 1] = {};
   float m_displayMin = 0.0f;
   float m_displayMax = 1.0f;
-  float m_levelRange = 1.0f;    // of the last drawn paint; the drag steps use it
-  float m_levelScale = 1.0f;    // pixels per stored level unit
+  Layout m_layout;  // of the last drawn paint
 
   // Flags.
   bool m_pinWriteGuard = false;   // set: pin notifications are the editor's own echo

@@ -1,10 +1,5 @@
 #include "envelope_module.h"
 
-#include <bit>
-#include <climits>
-#include <cmath>
-
-#include "curve_shapes.h"
 #include "envelope_pins.h"
 
 namespace envelope {
@@ -128,33 +123,6 @@ const PinRow kPins[] = {
 static_assert(sizeof kPins / sizeof kPins[0] == pin::kCount);
 
 
-// All bits set in the phase: the running segment is a Step.
-constexpr uint32_t kStepMarker = 0xFFFFFFFFu;
-bool isStepMarker(float phase) { return std::bit_cast<uint32_t>(phase) == kStepMarker; }
-
-// Writes up to `count` samples of the running segment; returns how many.
-// The phase runs in extended precision within the run.
-template <int S>
-int runSegment(float* out, int count, float start, float span, float increment, float* phase, int* samplesLeft) {
-  long double x = *phase;
-  int left = *samplesLeft;
-  int i = 0;
-  for (; i < count && left > 0; ++i, --left) {
-    out[i] = curveSample<S>(start, span, x);
-    if constexpr (S != kStep)
-      x += increment;
-  }
-  if constexpr (S != kStep)
-    *phase = static_cast<float>(x);
-  *samplesLeft = left;
-  return i;
-}
-
-using SegmentRunner = int (*)(float*, int, float, float, float, float*, int*);
-const SegmentRunner kRunners[kShapeCount] = {
-    runSegment<0>, runSegment<1>, runSegment<2>, runSegment<3>,  runSegment<4>,  runSegment<5>,  runSegment<6>,
-    runSegment<7>, runSegment<8>, runSegment<9>, runSegment<10>, runSegment<11>, runSegment<12>, runSegment<13>};
-
 }  // namespace
 
 // ---- Module -----------------------------------------------------------------
@@ -191,68 +159,54 @@ bool MultiStageEnvelopeModule::getPinProperties(int index, WBPinProperties* p) {
   return true;
 }
 
+static_assert(StageEngine::kChanged == PIN_STATUS_CHANGED && StageEngine::kStreaming == PIN_STATUS_STREAMING);
+
+class MultiStageEnvelopeModule::Reports final : public StageEngine::Listener {
+ public:
+  // `pos` of the buffer is sample `clock`.
+  Reports(MultiStageEnvelopeModule& module, int pos, uint32_t clock) : m_module(module), m_pos(pos), m_clock(clock) {}
+  void report(int pos, int32_t status) override {
+    if (m_module.m_outPin)
+      m_module.m_outPin->transmitStatus(m_clock + static_cast<uint32_t>(pos - m_pos), status);
+  }
+  void sleep() override { m_module.callHost(WB_HOST_SLEEP); }
+
+ private:
+  MultiStageEnvelopeModule& m_module;
+  int m_pos;
+  uint32_t m_clock;
+};
+
 void MultiStageEnvelopeModule::open() {
   WBModule_base::open();
-  m_openBlockSize = getBlockSize() > 0 ? getBlockSize() : 1;
+  m_engine.open(getBlockSize() > 0 ? getBlockSize() : 1);
   m_timeFactor = 100.0f * getSampleRate();
-  m_endValue = 0.0f;
   m_outPin = getPin(pin::kOut);
-  m_triggerArmed = true;
-  m_holdEdgeGate = m_lastGateSample = m_gate = -1.0f;
-  m_stage = kIdle;
+  m_lastGateSample = m_gate = -1.0f;
   m_retriggerMode = 0;
-  m_pickUpGuard = false;
   m_clock = 0;
   m_clockFresh = false;
-  m_lastOut = 0.0f;
-  m_lastStatus = PIN_STATUS_CHANGED;
-  m_levelScalerStatus = PIN_STATUS_CHANGED;
-  m_data.startLevel = 0.5f;
-  for (int k = 0; k < kSlotCount; ++k) {
-    m_data.times[k] = 1.0f;
-    m_data.levels[k] = 1.0f / 32.0f;
-    m_data.shapes[k] = kLinear;
-  }
-  m_data.sustainStage = 31;
-  m_data.repeatStage = -1;
   m_innerProcess = WB_PROCESS(MultiStageEnvelopeModule::processEnvelope);
 }
 
 void MultiStageEnvelopeModule::decodeShapeStore() {
-  if (isStepMarker(m_phase) || m_phase == -1.0f)
-    m_phase = 0.0f;  // the next run takes the step value from the new data
-  ShapeStore s = m_data;
+  m_engine.dropStepValue();
+  ShapeStore s = m_engine.data();
   if (!decodeStageData(m_storeText, &s))
     return;
-  const int running = m_stage;
-  auto differs = [](float a, float b) { return std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b); };
-  const bool runningChanged = running < kFinished && (differs(s.levels[running], m_data.levels[running]) ||
-                                                      differs(s.times[running], m_data.times[running]));
-  m_data = s;
-  // An edit notified before this data arrived found the old data: apply it
-  // now. (Notified after, it already was.)
   const uint64_t edits = m_pendingEdits;
   m_pendingEdits = 0;
-  if (runningChanged && ((edits >> running) & 3) != 0)
-    recomputeRunningSegment();
-}
-
-void MultiStageEnvelopeModule::recomputeTotalSamples() {
-  int total = 0;
-  for (float t : m_data.times)
-    total = truncateToInt(static_cast<long double>(total) + static_cast<long double>(t) * m_timeScale);
-  m_totalSamples = total;
+  m_engine.setData(s, edits);
 }
 
 void MultiStageEnvelopeModule::sendStatus(int32_t status) {
   if (m_outPin)
     m_outPin->transmitStatus(m_clock, status);
-  m_lastStatus = status;
+  m_engine.reported(status);
 }
 
 void MultiStageEnvelopeModule::countDownToSleep(int samples) {
-  m_sleepCountdown -= samples;
-  if (m_sleepCountdown <= 0)
+  if (m_engine.countDown(samples))
     callHost(WB_HOST_SLEEP);
 }
 
@@ -265,8 +219,8 @@ void MultiStageEnvelopeModule::onPinStatusChange(WBPin* changed) {
     case pin::kStore:
       if (m_storeText && *m_storeText) {
         decodeShapeStore();
-        m_lastStatus = kNoStatus;
-        recomputeTotalSamples();
+        m_engine.forgetReport();
+        m_engine.recountTotal();
       }
       return;
     case pin::kGate:
@@ -279,13 +233,11 @@ void MultiStageEnvelopeModule::onPinStatusChange(WBPin* changed) {
       }
       break;
     case pin::kTimeScaler:
-      m_timeScale = changed->getValue() * m_timeFactor;
-      recomputeTotalSamples();
+      m_engine.setTimeScale(changed->getValue() * m_timeFactor);
+      m_engine.recountTotal();
       return;
     case pin::kLevelScaler:
-      m_levelScalerValue = changed->getValue();
-      m_levelScalerStatus = changed->m_status == PIN_STATUS_STREAMING ? PIN_STATUS_STREAMING : PIN_STATUS_CHANGED;
-      m_sleepCountdown = m_openBlockSize;
+      m_engine.setLevelScaler(changed->getValue(), changed->m_status == PIN_STATUS_STREAMING);
       return;
     case pin::kTimeMode: {
       if (m_timeMode == 0)
@@ -293,8 +245,8 @@ void MultiStageEnvelopeModule::onPinStatusChange(WBPin* changed) {
       else if (m_timeMode == 1)
         m_timeFactor = 0.1f * getSampleRate();
       WBPin* scaler = getPin(pin::kTimeScaler);
-      m_timeScale = (scaler ? scaler->getValue() : 0.0f) * m_timeFactor;
-      recomputeTotalSamples();
+      m_engine.setTimeScale((scaler ? scaler->getValue() : 0.0f) * m_timeFactor);
+      m_engine.recountTotal();
       break;
     }
     case pin::kActive:
@@ -320,7 +272,7 @@ void MultiStageEnvelopeModule::chooseProcess() {
     if (m_fastGate != 0)
       sendStatus(PIN_STATUS_STREAMING);
   }
-  m_sleepCountdown = m_openBlockSize;
+  m_engine.wake();
 }
 
 void MultiStageEnvelopeModule::handleEvent(WBEvent* e) {
@@ -330,252 +282,48 @@ void MultiStageEnvelopeModule::handleEvent(WBEvent* e) {
 }
 
 void MultiStageEnvelopeModule::idle() {
-  m_endValue = 0.0f;
-  m_stage = kIdle;
-  m_lastStatus = kNoStatus;
-  m_triggerArmed = true;
-  m_pickUpGuard = true;
-  m_holdEdgeGate = m_lastGateSample = -1.0f;
-  m_sleepCountdown = m_openBlockSize;
+  m_engine.idle();
+  m_lastGateSample = -1.0f;
 }
 
 void MultiStageEnvelopeModule::reset(int) { idle(); }
 
 void MultiStageEnvelopeModule::resume() {
   m_clock = SampleClock();
-  m_sleepCountdown = m_openBlockSize;
-}
-
-void MultiStageEnvelopeModule::recomputeRunningSegment() {
-  const int s = m_stage;
-  // A Step segment has no position to keep; the next store sets its value.
-  if (s < 0 || s >= kFinished || isStepMarker(m_phase))
-    return;
-  m_span = static_cast<float>(static_cast<long double>(m_latchedLevel) * m_data.levels[s] - m_segStart);
-  const int n = roundToInt(static_cast<long double>(m_data.times[s]) * m_timeScale);
-  m_increment = n == 0 ? 1.0f : static_cast<float>(1.0L / n);
-  m_samplesLeft = roundToInt((1.0L - m_phase) / m_increment);
+  m_engine.wake();
 }
 
 void MultiStageEnvelopeModule::onGuiNotify(int32_t value, int32_t, void*) {
-  m_sleepCountdown = m_openBlockSize;
+  m_engine.wake();
   if (value < -1 || value >= kSlotCount)
     return;  // names no stage that can run
   for (WBModule_base* clone = firstClone(); clone; clone = clone->nextClone()) {
     auto* other = static_cast<MultiStageEnvelopeModule*>(clone);
     other->m_pendingEdits |= uint64_t{1} << (value + 1);
-    if ((other->m_stage == value || other->m_stage - 1 == value) && other->m_stage < kFinished)
-      other->recomputeRunningSegment();
+    other->m_engine.stageEdited(value);
   }
 }
 
-// ---- Engine -------------------------------------------------------------------
+// ---- Process functions -----------------------------------------------------------
 
-void MultiStageEnvelopeModule::startStage(int stage, bool atLeastOneSample) {
-  int n = roundToInt(static_cast<long double>(m_data.times[stage]) * m_timeScale);
-  if (n < 0)
-    n = 0;  // a negative time is no time
-  if (atLeastOneSample && n == 0)
-    n = 1;
-  m_samplesLeft = n;
-  m_increment = n == 0 ? 1.0f : static_cast<float>(1.0L / n);
-  m_phase = 0.0f;
-  m_latchedLevel = m_levelScalerValue;
-}
-
-void MultiStageEnvelopeModule::restart() {
-  m_stage = 0;
-  if (m_retriggerMode == 0 || m_pickUpGuard) {
-    m_pickUpGuard = false;
-    m_segStart = m_data.startLevel * m_levelScalerValue;
-  } else {
-    m_segStart = m_lastOut;
-  }
-  startStage(0);
-}
-
-void MultiStageEnvelopeModule::repeatFrom(int sustain) {
-  const int w = m_data.repeatStage;
-  m_stage = w;
-  float level;
-  if (m_repeatMode == 0)
-    level = w == 0 ? m_data.startLevel : m_data.levels[w - 1];
-  else
-    level = m_data.levels[sustain - 1];
-  m_segStart = m_levelScalerValue * level;
-  startStage(w, true);
-}
-
-void MultiStageEnvelopeModule::sustainJump() {
-  m_stage = m_data.sustainStage;
-  m_segStart = m_lastOut;
-  startStage(m_data.sustainStage);
-}
-
-bool MultiStageEnvelopeModule::gateForRun() {
-  float g = m_gate;
-  if (m_gateMode == 1 && m_stage < kFinished) {
-    if (m_gate > 0.0f && m_holdEdgeGate <= 0.0f) {
-      m_stage = kFinished;  // a rising edge while running restarts below
-      m_triggerArmed = true;
-    }
-    g = 1.0f;
-  }
-  m_holdEdgeGate = m_gate;
-  return g > 0.0f;
-}
-
-void MultiStageEnvelopeModule::restartNow(int& status) {
-  status = kNoStatus;
-  restart();
-  m_restartedEmpty = true;
-}
-
-MultiStageEnvelopeModule::Step MultiStageEnvelopeModule::afterTheEnd(bool high, int& status) {
-  // A restart whose active stages all last no sample would otherwise
-  // finish and restart forever within this call; it ends at the end value.
-  const bool restarts = m_data.sustainStage != -1 || m_triggerArmed;
-  if (high && m_totalSamples != 0 && !(restarts && m_restartedEmpty)) {
-    if (restarts) {
-      m_triggerArmed = false;
-      restartNow(status);
-      return Step::kSegment;
-    }
-    if (m_data.repeatStage != -1) {
-      status = kNoStatus;
-      repeatFrom(kSlotCount);
-      return Step::kSegment;
-    }
-    return Step::kEndValue;
-  }
-  if (!high)
-    m_triggerArmed = true;
-  return Step::kEndValue;
-}
-
-MultiStageEnvelopeModule::Step MultiStageEnvelopeModule::atTheStage(bool high, int& status) {
-  const int s = m_stage, v = m_data.sustainStage;
-  if (static_cast<unsigned>(s) < static_cast<unsigned>(v)) {  // before the hold point, or none
-    if (v == -1) {
-      if (!high) {
-        m_triggerArmed = true;
-      } else if (m_triggerArmed) {
-        m_triggerArmed = false;
-        restartNow(status);
-      }
-    } else if (!high) {
-      sustainJump();
-    }
-  } else if (s == v && m_phase == 0.0f) {  // at the hold point
-    if (!high) {
-      sustainJump();
-    } else if (m_data.repeatStage != -1) {
-      status = kNoStatus;
-      repeatFrom(v);
-    } else {
-      return Step::kHold;
-    }
-  } else if (high) {  // the release
-    m_triggerArmed = true;
-    restartNow(status);
-  }
-  return Step::kSegment;
-}
-
-void MultiStageEnvelopeModule::outputEndValue(int pos, int end, int status) {
-  const int run = end - pos;
-  if (m_fastGate == 0 && status != PIN_STATUS_CHANGED)
-    sendStatus(PIN_STATUS_CHANGED);
-  for (int i = pos; i < end; ++i)
-    m_envOut[i] = m_endValue;
-  m_lastOut = m_endValue;
-  m_clock += static_cast<uint32_t>(run);
-  if (!m_gateStreams)
-    countDownToSleep(run);
-}
-
-void MultiStageEnvelopeModule::holdSustain(int pos, int end, int status) {
-  // The sustain level, following the level scaler.
-  const int run = end - pos;
-  if (m_fastGate == 0) {
-    if (m_levelScalerStatus != status)
-      sendStatus(m_levelScalerStatus);
-    if (m_levelScalerStatus == PIN_STATUS_CHANGED && !m_gateStreams)
-      countDownToSleep(run);
-  }
-  const float level = m_data.levels[m_data.sustainStage - 1];
-  for (int i = pos; i < end; ++i)
-    m_envOut[i] = level * m_levelScalerIn[i];
-  m_lastOut = m_envOut[end - 1];
-  m_clock += static_cast<uint32_t>(run);
-  m_latchedLevel = m_levelScalerIn[end - 1];
-}
-
-int MultiStageEnvelopeModule::writeSegment(int pos, int run, int status) {
-  // Span of the segment; a segment under way keeps its own.
-  const int stage = m_stage;
-  const int shape = m_data.shapes[stage] < kShapeCount ? static_cast<int>(m_data.shapes[stage]) : 0;  // unknown: linear
-  if (m_phase == 0.0f) {
-    if (shape == kStep) {
-      m_phase = std::bit_cast<float>(kStepMarker);
-      status = 0;
-      m_span = 0.0f;
-      m_segStart = m_latchedLevel * m_data.levels[stage];
-    } else {
-      m_span = static_cast<float>(static_cast<long double>(m_latchedLevel) * m_data.levels[stage] - m_segStart);
-    }
-  }
-  if (m_fastGate == 0) {
-    if (m_span == 0.0f && status != PIN_STATUS_CHANGED)
-      sendStatus(PIN_STATUS_CHANGED);
-    else if (m_span != 0.0f && status != PIN_STATUS_STREAMING)
-      sendStatus(PIN_STATUS_STREAMING);
-  }
-  const int written =
-      kRunners[shape](m_envOut + pos, run, m_segStart, m_span, m_increment, &m_phase, &m_samplesLeft);
-  if (written > 0) {
-    m_lastOut = m_envOut[pos + written - 1];
-    m_restartedEmpty = false;
-  }
-  m_clock += static_cast<uint32_t>(written);
-  return written;
-}
-
-void MultiStageEnvelopeModule::nextStage() {
-  m_stage += 1;
-  if (m_stage >= m_data.activeStages) {
-    m_stage = kFinished;
-    m_endValue = m_data.levels[kSlotCount - 1] * m_levelScalerValue;
-    m_sleepCountdown = m_openBlockSize;
-  } else {
-    m_segStart = m_data.levels[m_stage - 1] * m_latchedLevel;
-    startStage(m_stage);
-  }
+StageEngine::Inputs MultiStageEnvelopeModule::inputs() const {
+  StageEngine::Inputs in;
+  in.gate = m_gate;
+  in.gateStreams = m_gateStreams;
+  in.modes.pickUpRetrigger = m_retriggerMode != 0;
+  in.modes.pickUpRepeat = m_repeatMode != 0;
+  in.modes.holdGate = m_gateMode == 1;
+  in.modes.fastGate = m_fastGate != 0;
+  return in;
 }
 
 void MultiStageEnvelopeModule::processEnvelope(int bufferOffset, int sampleFrames) {
   m_clockFresh = false;
-  m_timeScale = m_timeScalerIn[bufferOffset] * m_timeFactor;
-  const bool high = gateForRun();
-  m_restartedEmpty = false;
-  int pos = bufferOffset;
-  const int end = bufferOffset + sampleFrames;
-  while (pos < end) {
-    int status = m_lastStatus;  // what the output last reported; an action may force a new report
-    const Step step = m_stage >= kFinished ? afterTheEnd(high, status) : atTheStage(high, status);
-    if (step == Step::kEndValue) {
-      outputEndValue(pos, end, status);
-      return;
-    }
-    if (step == Step::kHold) {
-      holdSustain(pos, end, status);
-      return;
-    }
-    pos += writeSegment(pos, end - pos, status);
-    if (pos == end)
-      return;  // a segment that just ran out ends at the next sample asked of it
-    nextStage();
-  }
+  m_engine.setTimeScale(m_timeScalerIn[bufferOffset] * m_timeFactor);
+  Reports reports(*this, bufferOffset, m_clock);
+  m_engine.process(m_envOut, m_levelScalerIn, bufferOffset, bufferOffset + sampleFrames, inputs(), reports);
+  if (sampleFrames > 0)
+    m_clock += static_cast<uint32_t>(sampleFrames);
 }
 
 void MultiStageEnvelopeModule::processGateSplit(int bufferOffset, int sampleFrames) {
@@ -602,10 +350,7 @@ void MultiStageEnvelopeModule::processGateSplit(int bufferOffset, int sampleFram
 void MultiStageEnvelopeModule::processSilent(int bufferOffset, int sampleFrames) {
   m_clockFresh = false;
   countDownToSleep(sampleFrames);
-  for (int i = 0; i < sampleFrames; ++i)
-    m_envOut[bufferOffset + i] = 0.0f;
-  if (sampleFrames > 0)
-    m_lastOut = 0.0f;
+  m_engine.silence(m_envOut, bufferOffset, bufferOffset + sampleFrames);
 }
 
 void MultiStageEnvelopeModule::fillModuleProperties(WBModuleProperties* properties) {

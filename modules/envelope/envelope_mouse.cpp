@@ -1,9 +1,8 @@
 // The stage editor's mouse: picking and dragging boxes, the zoom bar, the
 // Left Click Mode actions and the popup menu with its stage commands. It
-// works on the geometry of the last paint (m_cumTimes, m_boxPos, the level
-// range) mapped onto the context of each call. Every edit ends with
-// markEdited and a redraw request, so the next paint shows it and writes the
-// stage text.
+// works on the geometry of the last paint (m_cumTimes, m_layout) mapped onto
+// the context of each call. Every edit ends with markEdited and a redraw
+// request, so the next paint shows it and writes the stage text.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -196,7 +195,8 @@ void MultiStageEnvelopeGui::dragSelectedBox(WBPoint point, int keyFlags, int hei
   stages::DragSteps steps{1e-5, 1e-5};
   if (!ultra) {
     steps.time = m_totalTime / (static_cast<double>(m_width) * m_zoom) * factor;
-    steps.level = m_levelRange == 0.0f ? 1.0 : m_levelRange / static_cast<double>(height) * factor;
+    const float range = m_layout.levelRange;
+    steps.level = range == 0.0f ? 1.0 : range / static_cast<double>(height) * factor;
   }
   steps.level = stages::roundTo5Decimals(steps.level);
   {

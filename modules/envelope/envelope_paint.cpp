@@ -117,7 +117,22 @@ void MultiStageEnvelopeGui::computeTimesAndRange() {
   }
 }
 
-void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
+MultiStageEnvelopeGui::Layout MultiStageEnvelopeGui::layout(int w, int h) const {
+  Layout g;
+  // Vertical: stored level to row.
+  const int plotHeight = m_displayActive == 2 ? h - kZoomBarRows : h;
+  g.levelRange = m_displayMax - m_displayMin;
+  g.scale = g.levelRange == 0.0f ? 1.0 : plotHeight / static_cast<double>(g.levelRange);
+  g.y0 = h + m_displayMin * g.scale;
+  // Box centres as fractions of the context.
+  const double p = static_cast<double>(w) * m_zoom / m_totalTime;
+  for (int i = 0; i <= kSlotCount; ++i)
+    g.boxes[i] = BoxPos{static_cast<float>(cumTime(i - 1) * p / w),
+                        static_cast<float>((g.y0 - levelCopy(i) * g.scale) / h)};
+  return g;
+}
+
+void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) const {
   s.w = w;
   s.h = h;
   s.gdi = gdi;
@@ -128,18 +143,11 @@ void MultiStageEnvelopeGui::buildScene(PaintScene& s, int w, int h, bool gdi) {
   s.shadingY = m_shadingY;
   s.colours = m_colours;
   s.boxPixels = m_boxPixels;
+  s.zeroRow = nearPanel(truncateToInt(m_layout.y0));
 
-  // Vertical: stored level to row.
-  const int plotHeight = s.zoomBar ? h - kZoomBarRows : h;
-  m_levelRange = m_displayMax - m_displayMin;
-  const double scale = m_levelRange == 0.0f ? 1.0 : plotHeight / static_cast<double>(m_levelRange);
-  m_levelScale = static_cast<float>(scale);
-  const double y0 = h + m_displayMin * scale;
-  s.zeroRow = nearPanel(truncateToInt(y0));
-
-  sceneCurve(s, y0, scale);
+  sceneCurve(s);
   sceneSpans(s);
-  sceneBoxes(s, y0, scale);
+  sceneBoxes(s);
   s.info.clear();
   if (m_screenInfo != 0 && m_dragBox >= 0) {
     const int box = std::clamp(m_selectedBox, -1, kSlotCount);
@@ -153,8 +161,9 @@ float MultiStageEnvelopeGui::levelCopy(int i) const { return i == 0 ? m_stages.s
 
 int MultiStageEnvelopeGui::columnOf(float time) const { return truncateToInt(time * pixelsPerTime() - scrollPixels()); }
 
-void MultiStageEnvelopeGui::sceneCurve(PaintScene& s, double y0, double scale) const {
+void MultiStageEnvelopeGui::sceneCurve(PaintScene& s) const {
   // One level per column (m_width is w).
+  const double y0 = m_layout.y0, scale = m_layout.scale;
   const int w = s.w;
   const double widthZoomed = static_cast<double>(w) * m_zoom;
   const double o = scrollPixels();
@@ -221,12 +230,7 @@ void MultiStageEnvelopeGui::sceneSpans(PaintScene& s) const {
   s.sliderRight = truncateToInt(sliderStart + 48.0 / m_zoom + 1.0);
 }
 
-void MultiStageEnvelopeGui::sceneBoxes(PaintScene& s, double y0, double scale) {
-  // Box centres as fractions of the context, for the mouse too.
-  const double p = pixelsPerTime();
-  for (int i = 0; i <= kSlotCount; ++i)
-    m_boxPos[i] = BoxPos{static_cast<float>(cumTime(i - 1) * p / s.w),
-                         static_cast<float>((y0 - levelCopy(i) * scale) / s.h)};
+void MultiStageEnvelopeGui::sceneBoxes(PaintScene& s) const {
   s.boxes.clear();
   const int half = m_boxPixels / 2;
   for (int i = 0; i <= m_stages.activeStages; ++i)
@@ -629,6 +633,7 @@ void MultiStageEnvelopeGui::paint(WBDeviceContext dc, WBGUIContext* context) {
     const bool gdi = m_fxMode == 0;
     Owned<GpGraphics> graphics;  // made in both modes
     GdipCreateFromHDC(hdc, graphics.out());
+    m_layout = layout(w, h);
     PaintScene scene;
     buildScene(scene, w, h, gdi);
     if (gdi) {
