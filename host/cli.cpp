@@ -1,8 +1,13 @@
 #include "cli.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "sinks.h"
 
@@ -42,6 +47,8 @@ void printHelp() {
       "  dc:V  sine:HZ[:AMP]  saw:HZ[:AMP]  noise[:AMP[:SEED]]  step:SAMPLE:FROM:TO  wav:FILE\n"
       "which may end in @FROM-TO: it streams only in samples FROM to TO-1.\n"
       "A pin takes one value or signal per run; numbers are decimals.\n"
+      "A text is TEXT itself, or @FILE for the bytes of FILE (@- standard input),\n"
+      "which may hold what a command line cannot; @@TEXT is the text @TEXT.\n"
       "\n"
       "examples:\n"
       "  wbhost info LadderFilter.wbp\n"
@@ -124,6 +131,38 @@ bool takeOption(const Args& args, size_t* i, const char* name, std::string* valu
     return false;
   *value = a.substr(n + 1);
   return true;
+}
+
+bool readText(const std::string& written, std::string* text, std::string* error) {
+  if (written.empty() || written[0] != '@' || written.compare(0, 2, "@@") == 0) {
+    *text = written.empty() || written[0] != '@' ? written : written.substr(1);
+    return true;
+  }
+  const std::string path = written.substr(1);
+  const bool standardInput = path == "-";
+  // Binary: a text mode would end a text at its first 0x1A and drop 0x0D.
+#if defined(_WIN32)
+  if (standardInput)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+  const std::string name = standardInput ? "standard input" : path;
+  if (!file) {
+    *error = "cannot read " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  text->clear();
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text->append(buffer, got);
+  const bool ok = !std::ferror(file);
+  const int reason = errno;
+  if (!standardInput)
+    std::fclose(file);
+  if (!ok)
+    *error = "cannot read " + name + ": " + std::strerror(reason);
+  return ok;
 }
 
 void printIndented(const std::string& text) {

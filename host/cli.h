@@ -43,6 +43,13 @@ int main(const Args& args);
 // "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
 bool takeOption(const Args& args, size_t* i, const char* name, std::string* value);
 
+// A text value as written: "@FILE" stands for the bytes of FILE ("@-" for
+// standard input), "@@..." for the text "@...", anything else for itself.
+// A command line cannot carry every byte a module's text may hold (on
+// Windows it is converted through the code page), a file can. False with a
+// one-line message when the file cannot be read.
+bool readText(const std::string& written, std::string* text, std::string* error);
+
 // A text such as a module's about text, each line indented by two spaces.
 void printIndented(const std::string& text);
 

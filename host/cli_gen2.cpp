@@ -74,7 +74,7 @@ class Gen2Session : public RunSession {
     return true;
   }
   std::vector<std::pair<const char*, const char*>> valueOptions() const override {
-    return {{"--int", "PIN=N|ITEM"}, {"--float", "PIN=X"}, {"--text", "PIN=TEXT"}};
+    return {{"--int", "PIN=N|ITEM"}, {"--float", "PIN=X"}, {"--text", "PIN=TEXT|@FILE"}};
   }
   int32_t pin(const std::string& text, std::string* error) const override {
     int pin = dsp_.findDspPin(text);
@@ -106,8 +106,11 @@ class Gen2Session : public RunSession {
     } else {
       if (!is(pin, kDirIn, {kDtText}))
         return "--text needs a text input, not pin " + std::to_string(pin);
-      dsp_.setText(pin, value);
-      gui_.startWith(dsp_.dspPin(pin)->index, value);
+      std::string text, error;
+      if (!readText(value, &text, &error))
+        return "--text " + spec + ": " + error;
+      dsp_.setText(pin, text);
+      gui_.startWith(dsp_.dspPin(pin)->index, text);
     }
     return {};
   }
@@ -168,9 +171,10 @@ class Gen2Session : public RunSession {
 const Registrar infoVerb("info", Generation::Older, info, "wbhost info LIBRARY");
 const Registrar runVerb("run", Generation::Older, runWith<Gen2Session>,
                         "wbhost run LIBRARY [--rate HZ] [--block N] [--samples N] [--in PIN=SIGNAL]...\n"
-                        "              [--int PIN=N|ITEM]... [--float PIN=X]... [--text PIN=TEXT]... [--out PIN]...\n"
-                        "              [--print PIN] [--wav PIN=FILE]... [--calls] [--tempo BPM] [--position PPQ]\n"
-                        "              [--play] [--signature N/D] [--no-transport] [--latency N] [--gui STEP]...\n"
+                        "              [--int PIN=N|ITEM]... [--float PIN=X]... [--text PIN=TEXT|@FILE]...\n"
+                        "              [--out PIN]... [--print PIN] [--wav PIN=FILE]... [--calls] [--tempo BPM]\n"
+                        "              [--position PPQ] [--play] [--signature N/D] [--no-transport] [--latency N]\n"
+                        "              [--gui STEP]...\n"
                         "                                  older generation: PIN is a table index or a name;\n"
                         "                                  GUI steps (as wbhost gui takes them) run on the GUI\n"
                         "                                  object before the first block; the DSP object hears\n"

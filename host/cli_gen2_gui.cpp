@@ -42,7 +42,8 @@ int32_t mouseOpcode(K kind) {
 }  // namespace
 
 const std::set<GuiStep::Kind>& gen2GuiStepKinds() {
-  static const std::set<K> kinds = {K::Init, K::Set, K::Notify, K::Paint, K::Down, K::Move, K::Up, K::Choose};
+  static const std::set<K> kinds = {K::Init, K::Set, K::Notify, K::Paint, K::Down,
+                                    K::Move, K::Up, K::Choose, K::Save};
   return kinds;
 }
 
@@ -97,17 +98,24 @@ bool Gen2GuiDriver::prepare(const std::vector<GuiStep>& steps, std::string* erro
   const auto& pins = library().pins();
   for (const GuiStep& step : steps) {
     Prepared p;
-    if (step.kind == K::Set || step.kind == K::Notify) {
+    if (step.kind == K::Set || step.kind == K::Notify || step.kind == K::Save) {
       p.pin = library().findPin(step.pin);
       if (p.pin < 0) {
         *error = "step '" + step.text + "': no pin '" + step.pin + "' (see wbhost info)";
         return false;
       }
     }
+    if (step.kind == K::Save && pins[p.pin].datatype != kDtText) {
+      *error = "step '" + step.text + "': " + pinName(library(), p.pin) + " holds no text";
+      return false;
+    }
     if (step.kind == K::Set) {
       const Gen2Pin& pin = pins[p.pin];
       if (pin.datatype == kDtText) {
-        p.text = step.value;
+        if (!readText(step.value, &p.text, error)) {
+          *error = "step '" + step.text + "': " + *error;
+          return false;
+        }
       } else if (!gen2::readWord(pin, step.value, &p.word)) {
         const char* takes = pin.datatype == kDtEnum ? "a whole number or an item of its list"
                             : pin.datatype == kDtFloat || pin.datatype == kDtSample ? "a number"
@@ -162,6 +170,18 @@ std::string Gen2GuiDriver::run(const GuiStep& step, int* problems) {
     case K::Up: {
       gen2::GuiContext context = panel();
       return std::to_string(mouse(mouseOpcode(step.kind), &context, step.numbers[2], step.numbers[0], step.numbers[1]));
+    }
+    case K::Save: {
+      // The bytes as held, so that @FILE gives them back unchanged.
+      const std::string& text = pin(p.pin)->text;
+      std::FILE* file = std::fopen(step.file.c_str(), "wb");
+      const bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+      if ((file && std::fclose(file) != 0) || !ok) {
+        fail("step '" + step.text + "': cannot write " + step.file);
+        ++*problems;
+        return "not saved";
+      }
+      return "saved " + std::to_string(text.size()) + " characters";
     }
     case K::Choose:
 #if !defined(_WIN32)
@@ -299,7 +319,8 @@ const Registrar guiVerb("gui", Generation::Older, gui,
                         "                                  set:PIN=VALUE, notify:PIN, paint:W,H[:FILE.png],\n"
                         "                                  down:X,Y[:FLAGS], move:X,Y[:FLAGS], up:X,Y[:FLAGS]\n"
                         "                                  (FLAGS: 4 Shift, 8 Ctrl or their sum) or choose:ID\n"
-                        "                                  (the next popup menu's command, Linux build only);\n"
+                        "                                  (the next popup menu's command, Linux build only)\n"
+                        "                                  or save:PIN=FILE (the text the pin holds);\n"
                         "                                  prints each call on the host that changes something");
 
 }  // namespace

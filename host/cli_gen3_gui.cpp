@@ -20,7 +20,16 @@ bool readPins(std::vector<GuiStep>& steps, std::vector<std::pair<int32_t, PinVal
     if (step.kind == K::Set) {
       if (!parseInt(step.pin, &pin.first))
         return badStep(step.text, "set:ID=VALUE with ID a number, e.g. set:2=f:0.5", error);
-      if (!PinValue::parse(step.value, &pin.second, error))
+      std::string value = step.value;
+      if (value.compare(0, 2, "t:") == 0) {
+        std::string text;
+        if (!readText(value.substr(2), &text, error)) {
+          *error = "step '" + step.text + "': " + *error;
+          return false;
+        }
+        value = "t:" + text;
+      }
+      if (!PinValue::parse(value, &pin.second, error))
         return false;
     } else if (step.kind == K::Notify && !parseInt(step.pin, &pin.first)) {
       return badStep(step.text, "notify:ID with ID a number", error);

@@ -29,6 +29,15 @@ bool parseStep(const std::string& text, GuiStep* step, std::string* error) {
     step->value = rest.substr(equals + 1);
     return true;
   }
+  if (verb == "save") {
+    step->kind = K::Save;
+    const size_t equals = rest.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == rest.size())
+      return badStep(text, "save:PIN=FILE", error);
+    step->pin = rest.substr(0, equals);
+    step->file = rest.substr(equals + 1);
+    return true;
+  }
   if (verb == "notify") {
     step->kind = K::Notify;
     step->pin = rest;

@@ -16,13 +16,13 @@
 namespace host::cli {
 
 struct GuiStep {
-  enum class Kind { Init, Set, Notify, Activate, Deactivate, Tick, Measure, Arrange, Paint, Down, Move, Up, Choose };
+  enum class Kind { Init, Set, Notify, Activate, Deactivate, Tick, Measure, Arrange, Paint, Down, Move, Up, Choose, Save };
   Kind kind = Kind::Init;
   std::string text;          // as written
-  std::string pin;           // set, notify: as written
+  std::string pin;           // set, notify, save: as written
   std::string value;         // set: what follows the '='
   std::vector<int> numbers;  // measure W,H; arrange L,T,R,B; paint W,H; down, move, up X,Y,FLAGS; choose ID
-  std::string file;          // paint: the PNG to write, if any
+  std::string file;          // paint: the PNG to write, if any; save: the file
 };
 
 // "bad step 'TEXT': write FORM" in *error; false.

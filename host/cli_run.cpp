@@ -87,7 +87,8 @@ int run(const Args& args, RunSession& session) {
         form = f;
     if (o.name == "--wav")
       form = "ID=FILE";
-    if (needsValue && (eq == std::string::npos || eq + 1 == o.spec.size()))
+    // An empty text is a value like any other.
+    if (needsValue && (eq == std::string::npos || (eq + 1 == o.spec.size() && o.name != "--text")))
       return fail(o.name + " takes " + form + ", not '" + o.spec + "'", kExitUsage);
     if (!needsValue && eq != std::string::npos)
       return fail(o.name + " takes a pin, not '" + o.spec + "'", kExitUsage);

@@ -4,7 +4,7 @@
 //
 // This is the host's own view of the records and opcodes, declared apart
 // from the kit's headers so that a layout slip on either side shows up in a
-// test. Same rulings as the kit: address words pointer-sized, every other
+// test. Same rules as the kit: address words pointer-sized, every other
 // word 32 bits; the last argument of both calls is one 32-bit word that
 // carries a float bit for bit; the record comes first in every call.
 #pragma once

@@ -14,18 +14,31 @@
 
 #include "pin_codes.h"
 
+// The records by the names the interface gives them. The library's entries
+// take pointers to these, and a call through a pointer of another function
+// type is undefined, so the host's entry types name them too. Only the tags:
+// the host's layouts are its own, below, and a call hands them over with
+// `named`.
+struct WBModuleProperties;
+struct WBModuleRecord;
+struct WBGUIRecord;
+struct WBEvent;
+
 namespace host::gen2 {
 
 using Word = int32_t;
 inline Word wordOf(float f) { return std::bit_cast<Word>(f); }
 inline float floatOf(Word w) { return std::bit_cast<float>(w); }
 
+// The host's callback: the caller's own record first, whichever it is.
 using Callback = intptr_t (*)(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer, Word opt);
-using Dispatcher = Callback;  // record first, the same six arguments
+using Dispatcher = intptr_t (*)(WBModuleRecord* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                                Word opt);
+using GuiDispatcher = intptr_t (*)(WBGUIRecord* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                                   Word opt);
 using ProcessEntry = void (*)(void* object, int32_t bufferOffset, int32_t sampleFrames);
-struct Event;
-using EventEntry = void (*)(void* object, Event* event);
-using GetModuleProperties = int32_t (*)(int32_t index, void* properties);
+using EventEntry = void (*)(void* object, WBEvent* event);
+using GetModuleProperties = int32_t (*)(int32_t index, WBModuleProperties* properties);
 using MakeModule = void* (*)(int32_t index, int32_t kind, Callback callback, int32_t hostValue);
 
 inline constexpr int32_t kMagicDsp = 0x5742507B;  // "WBP{"
@@ -101,7 +114,7 @@ struct ModuleRecord {
 struct GuiRecord {
   int32_t magic;
   int32_t version;
-  Dispatcher dispatcher;
+  GuiDispatcher dispatcher;
   int32_t hostValue;
   void* object;
   intptr_t reserved[5];
@@ -160,6 +173,12 @@ struct TimeInfo {
 static_assert(offsetof(TimeInfo, songPosition) == 24 && offsetof(TimeInfo, tempo) == 32);
 static_assert(offsetof(TimeInfo, numerator) == 64 && offsetof(TimeInfo, denominator) == 68);
 static_assert(offsetof(TimeInfo, flags) == 84 && sizeof(TimeInfo) == 88);
+
+// A host record as the entries' types name it.
+inline WBModuleProperties* named(ModuleProperties* p) { return reinterpret_cast<WBModuleProperties*>(p); }
+inline WBModuleRecord* named(ModuleRecord* r) { return reinterpret_cast<WBModuleRecord*>(r); }
+inline WBGUIRecord* named(GuiRecord* r) { return reinterpret_cast<WBGUIRecord*>(r); }
+inline WBEvent* named(Event* e) { return reinterpret_cast<WBEvent*>(e); }
 
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(ModuleProperties) == 24);

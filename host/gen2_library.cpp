@@ -24,7 +24,7 @@ bool Gen2Library::open(const std::string& path, std::string* error) {
   if (!properties_ || !make_)
     return fail("not an older-generation library (no getModuleProperties and makeModule)");
   gen2::ModuleProperties p{};
-  if (properties_(0, &p) == 0)
+  if (properties_(0, gen2::named(&p)) == 0)
     return fail("getModuleProperties answered 0 for module 0");
   info_ = {text(p.name), text(p.identifier), text(p.about), p.moduleFlags, p.moduleFlags2, p.kitVersion};
   auto* record = static_cast<gen2::ModuleRecord*>(make_(0, gen2::kKindDsp, nullptr, 0));
@@ -33,7 +33,7 @@ bool Gen2Library::open(const std::string& path, std::string* error) {
   if (record->magic != gen2::kMagicDsp || !record->dispatcher)
     return fail("makeModule answered something that is not a DSP record");
   pins_ = gen2::readPinTable(record);
-  record->dispatcher(record, gen2::dispatch::Close, 0, 0, nullptr, 0);
+  record->dispatcher(gen2::named(record), gen2::dispatch::Close, 0, 0, nullptr, 0);
   return true;
 }
 
@@ -49,7 +49,7 @@ void Gen2Library::close() {
 }
 
 int32_t Gen2Library::getModuleProperties(int32_t index, void* properties) const {
-  return properties_ ? properties_(index, properties) : 0;
+  return properties_ ? properties_(index, static_cast<WBModuleProperties*>(properties)) : 0;
 }
 
 void* Gen2Library::makeModule(int32_t index, int32_t kind, gen2::Callback callback, int32_t hostValue) const {

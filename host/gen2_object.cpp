@@ -97,8 +97,6 @@ bool Gen2Object::create(std::string* error, int32_t hostValue) {
   }
   peers()[record] = this;
   record_ = record;
-  dispatcher_ = dsp ? static_cast<gen2::ModuleRecord*>(record)->dispatcher
-                    : static_cast<gen2::GuiRecord*>(record)->dispatcher;
   created();
   return true;
 }
@@ -110,7 +108,7 @@ intptr_t Gen2Object::close() {
   void* record = record_;
   record_ = nullptr;
   const int32_t opcode = closeOpcode();
-  intptr_t result = dispatcher_(record, opcode, 0, 0, nullptr, 0);
+  intptr_t result = callDispatcher(record, opcode, 0, 0, nullptr, 0);
   peers().erase(record);
   return result;
 }
@@ -120,7 +118,18 @@ intptr_t Gen2Object::dispatch(int32_t opcode, int32_t index, int32_t value, void
     return 0;
   if (opcode == closeOpcode())
     return close();
-  return dispatcher_(record_, opcode, index, value, pointer, opt);
+  return callDispatcher(record_, opcode, index, value, pointer, opt);
+}
+
+// Each record's dispatcher by its own type.
+intptr_t Gen2Object::callDispatcher(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                                    gen2::Word opt) {
+  if (kind_ == gen2::kKindDsp) {
+    auto* r = static_cast<gen2::ModuleRecord*>(record);
+    return r->dispatcher(gen2::named(r), opcode, index, value, pointer, opt);
+  }
+  auto* r = static_cast<gen2::GuiRecord*>(record);
+  return r->dispatcher(gen2::named(r), opcode, index, value, pointer, opt);
 }
 
 void Gen2Object::logCall(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt,

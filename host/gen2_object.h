@@ -71,6 +71,7 @@ class Gen2Object : public Gen2Peer {
     return kind_ == gen2::kKindDsp ? int32_t{gen2::dispatch::Close} : int32_t{gen2::guiDispatch::Close};
   }
   void logCall(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt, uint32_t clock);
+  intptr_t callDispatcher(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt);
   // Right before and right after makeModule, and right before the close opcode.
   virtual void making() {}
   virtual void created() {}
@@ -80,7 +81,6 @@ class Gen2Object : public Gen2Peer {
   Gen2Library& library_;
   int32_t kind_;
   void* record_ = nullptr;
-  gen2::Dispatcher dispatcher_ = nullptr;
   bool keepCalls_ = true;
   std::vector<Gen2Call> calls_;
 };

@@ -18,7 +18,7 @@ std::vector<Gen2Pin> readPinTable(ModuleRecord* record) {
   int dsp = 0;
   for (int j = 0; j < kMaxPins; ++j) {
     PinProperties p{};
-    if (record->dispatcher(record, dispatch::GetPinProperties, j, 0, &p, 0) == 0)
+    if (record->dispatcher(named(record), dispatch::GetPinProperties, j, 0, &p, 0) == 0)
       break;
     Gen2Pin pin;
     pin.index = j;

@@ -277,7 +277,7 @@ void Gen2Runner::deliverDue() {
 
 void Gen2Runner::deliver(gen2::Event event) {
   if (isCreated() && record()->event)
-    record()->event(record()->object, &event);
+    record()->event(record()->object, gen2::named(&event));
 }
 
 void Gen2Runner::process(int32_t offset, int32_t frames) {

@@ -6,7 +6,7 @@
 // object reaches the host only through the callback it was created with.
 // Every call passes the record first.
 //
-// Portability rulings (the 32-bit build is the real target and keeps the
+// Portability rules (the 32-bit build is the real target and keeps the
 // exact record sizes, static-asserted below):
 // - Words that carry addresses are pointer-sized; every other word is 32 bits.
 // - The last argument of the dispatcher and of the host callback carries a

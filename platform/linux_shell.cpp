@@ -1,13 +1,16 @@
 // The shell: every call is recorded; "open" starts the desktop opener on the
 // file, never through a command interpreter, so no character of the path
-// can change what runs. The caller is a GUI thread: it waits only until the
-// opener has been started, never for the opener itself.
+// can change what runs. The opener hands the file to a program and exits;
+// its exit status, waited for a bounded time (the caller is a GUI thread),
+// is the answer. What it starts holds none of the host's standard streams,
+// so a script reading the host's output is not kept waiting on it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "wb_platform_linux.h"
@@ -23,6 +26,12 @@ constexpr uintptr_t kStarted = 42;
 constexpr uintptr_t kOutOfResources = 0;
 constexpr uintptr_t kFileNotFound = 2;  // SE_ERR_FNF
 constexpr uintptr_t kNoOpener = 31;     // SE_ERR_NOASSOC
+
+// How long the opener may take to hand off. One that is still running then
+// (some run the program in the foreground) has started it.
+constexpr unsigned kOpenerSeconds = 5;
+// The opener's exit status for a file that does not exist.
+constexpr int kOpenerNoFile = 2;
 
 struct State {
   std::vector<Call> calls;
@@ -94,41 +103,76 @@ bool findProgram(const std::string& name, std::string* path) {
   return false;
 }
 
-// Starts `program -- file` in a grandchild that init adopts and reaps; the
-// child in between exits at once and is reaped here. A pipe closed on exec
-// tells whether the opener started.
+// Runs `program FILE` in a grandchild, its standard streams /dev/null, in a
+// session of its own; the child in between waits for it and exits with its
+// status, or is ended by its alarm when the opener takes too long, leaving
+// the opener to init. A pipe closed on exec tells whether the opener
+// started. Between fork and exec only async-signal-safe calls.
 uintptr_t start(const std::string& program, const std::string& file) {
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--"), const_cast<char*>(file.c_str()),
-                  nullptr};
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0)
+  // A leading '-' would read as an option; "./-x" names the same file.
+  const std::string path = file[0] == '-' ? "./" + file : file;
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()), nullptr};
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0)
     return kOutOfResources;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    close(null);
+    return kOutOfResources;
+  }
   pid_t child = fork();
   if (child == 0) {
-    if (fork() == 0) {
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGALRM, &fallback, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setsid();  // outlives the host's terminal session
+    pid_t opener = fork();
+    if (opener == 0) {
       close(report[0]);
-      setsid();  // outlives the host's terminal session
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
       execve(program.c_str(), argv, environ);
       int error = errno;
       ssize_t written = write(report[1], &error, sizeof error);
       (void)written;
       _exit(127);
     }
-    _exit(0);
+    if (opener < 0)
+      _exit(127);
+    alarm(kOpenerSeconds);
+    int status = 0;
+    while (waitpid(opener, &status, 0) < 0) {
+      if (errno != EINTR)
+        _exit(127);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
   }
+  close(null);
   close(report[1]);
   if (child < 0) {
     close(report[0]);
     return kOutOfResources;
   }
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   int error = 0;
   ssize_t got;
   while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
   close(report[0]);
-  return got == 0 ? kStarted : kNoOpener;
+  if (got != 0)
+    return kNoOpener;  // it never started
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+    return kStarted;  // still running
+  if (!WIFEXITED(status))
+    return kNoOpener;
+  const int code = WEXITSTATUS(status);
+  return code == 0 ? kStarted : code == kOpenerNoFile ? kFileNotFound : kNoOpener;
 }
 
 uintptr_t open(LPCWSTR verb, LPCWSTR file) {

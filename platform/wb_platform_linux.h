@@ -124,9 +124,11 @@ struct Call {
 // anything.
 WB_PLATFORM_API const std::vector<Call>& calls();
 WB_PLATFORM_API void clearCalls();
-// The program that "open" starts, as `program -- FILE` (FILE in UTF-8), found
-// on PATH unless it names a directory; "xdg-open" to begin with. An empty
-// name starts nothing: calls are only recorded, as tests want.
+// The program that "open" starts, as `program FILE` (FILE in UTF-8, "./"
+// before a leading '-'), found on PATH unless it names a directory;
+// "xdg-open" to begin with. Its exit status within a few seconds is the
+// answer: 0 success, 2 no such file, else no program for it. An empty name
+// starts nothing: calls are only recorded, as tests want.
 WB_PLATFORM_API void setOpener(const std::string& program);
 WB_PLATFORM_API const std::string& opener();
 

@@ -15,6 +15,7 @@ builds=("$@")
 
 sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
 say() { echo "setup: $*"; }
+. "$root/scripts/debian_mirror.sh"
 
 packages=(cmake g++ make file)
 for b in "${builds[@]}"; do
@@ -59,7 +60,9 @@ install_qemu() {
   fi
   local codename; codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   [ -n "$codename" ] || return 1
-  echo "deb http://deb.debian.org/debian $codename-backports main" |
+  local mirror; mirror=$(debian_mirror /etc/apt "$codename")
+  [ -n "$mirror" ] || { say "no Debian source for $codename in /etc/apt to take backports from"; return 1; }
+  echo "deb $mirror $codename-backports main" |
     $sudo tee /etc/apt/sources.list.d/wb-backports.list >/dev/null
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \

@@ -1,6 +1,5 @@
-// The library's GUI modules, registered at load in this order; modules still
-// to come take their places between these, keeping it. Every one is a GUI
-// object only, so creating any as a DSP object answers unsupported.
+// The library's GUI modules, registered at load in this order. Every one is
+// a GUI object only, so creating any as a DSP object answers unsupported.
 #include "bool_int_routing.h"
 #include "control_reset.h"
 #include "drawn_modules.h"

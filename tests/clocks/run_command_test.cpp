@@ -12,22 +12,6 @@ namespace {
 const std::string kHostClock = host::besideExecutable("HostMultiClock.dll");
 const std::string kVariClock = host::besideExecutable("VariClockPulse.dll");
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    out.push_back(line);
-    start = end + 1;
-  }
-  return out;
-}
-
 std::vector<int> indexesOf(const std::vector<std::string>& lines, const std::string& value) {
   std::vector<int> out;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i)

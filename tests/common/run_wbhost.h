@@ -25,3 +25,21 @@ inline CliResult wbhost(const std::vector<std::string>& args) {
   std::string out = ::testing::internal::GetCapturedStdout();
   return CliResult{code, out, ::testing::internal::GetCapturedStderr()};
 }
+
+// What a run printed, one line each, without the line ends ("\r\n" on
+// Windows).
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    out.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}

@@ -187,8 +187,8 @@ TEST(EnvelopeLibrary, ExportsAnswerOnlyTheirIndexAndKinds) {
   ASSERT_NE(nullptr, gui);
   auto* rec = static_cast<host::gen2::GuiRecord*>(gui);
   EXPECT_EQ(0x5742504D, rec->magic);
-  EXPECT_EQ(0, rec->dispatcher(rec, 2, 0, 0, nullptr, 0));
-  EXPECT_EQ(1, rec->dispatcher(rec, 1, 0, 0, nullptr, 0));
+  EXPECT_EQ(0, rec->dispatcher(host::gen2::named(rec), 2, 0, 0, nullptr, 0));
+  EXPECT_EQ(1, rec->dispatcher(host::gen2::named(rec), 1, 0, 0, nullptr, 0));
 }
 
 TEST_F(EnvelopeFixture, PinDescriptionsOutsideTheTableAreRefused) {

@@ -3,9 +3,11 @@
 
 #include <cctype>
 #include <cstddef>
+#include <type_traits>
 
 #include "abi_check.h"
 #include "gen2_abi.h"
+#include "wb_library.h"
 #include "wb_sdk2.h"
 
 namespace {
@@ -63,6 +65,22 @@ TEST(OlderAbi, RecordsAreTheKits) {
   EXPECT_SAME_FIELD(TimeInfo, numerator, WBTimeInfo, numerator);
   EXPECT_SAME_FIELD(TimeInfo, denominator, WBTimeInfo, denominator);
   EXPECT_SAME_FIELD(TimeInfo, flags, WBTimeInfo, flags);
+}
+
+// A call through a pointer of another function type is undefined, however
+// alike the layouts: the host's entry types are the kit's, to the record
+// types named.
+TEST(OlderAbi, EntryTypesAreTheKits) {
+  EXPECT_TRUE((std::is_same_v<GetModuleProperties, decltype(&getModuleProperties)>));
+  EXPECT_TRUE((std::is_same_v<MakeModule, decltype(&makeModule)>));
+  EXPECT_TRUE((std::is_same_v<Callback, WBHostCallback>));
+  EXPECT_TRUE((std::is_same_v<decltype(ModuleRecord::dispatcher), WBDispatcherFn>));
+  EXPECT_TRUE((std::is_same_v<decltype(ModuleRecord::dispatcher), decltype(&WBModule_base::dispatcherEntry)>));
+  EXPECT_TRUE((std::is_same_v<decltype(ModuleRecord::process), WBProcessEntry>));
+  EXPECT_TRUE((std::is_same_v<decltype(ModuleRecord::event), WBEventEntry>));
+  EXPECT_TRUE((std::is_same_v<decltype(ModuleRecord::event), decltype(&WBModule_base::eventEntry)>));
+  EXPECT_TRUE((std::is_same_v<decltype(GuiRecord::dispatcher), WBGUIDispatcherFn>));
+  EXPECT_TRUE((std::is_same_v<decltype(GuiRecord::dispatcher), decltype(&WBGUI_base::dispatcherEntry)>));
 }
 
 TEST(OlderAbi, CodesAreTheKits) {

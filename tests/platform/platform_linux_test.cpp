@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "display_list_lines.h"
@@ -321,6 +323,56 @@ TEST_F(ShellTest, StartsTheOpenerWithThePathAsItsOwnArgument) {
                                       "caf\xC3\xA9 \xF0\x9F\x8E\xB9.mid", "no verb is open"}),
             made);
   ASSERT_EQ(0, chdir("/"));
+  std::filesystem::remove_all(dir);
+}
+
+// A scratch opener on PATH records its arguments and where its standard
+// streams go, then exits with the row's status: the status is the answer,
+// the path is its only argument, and the opened program holds none of the
+// host's streams. The record is there when the call returns: it waited.
+TEST_F(ShellTest, TheOpenersExitStatusDecides) {
+  char pattern[] = "/tmp/wb_opener_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string dir = pattern;
+  const std::string log = dir + "/log";
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  setenv("PATH", (dir + ":" + savedPath).c_str(), 1);
+  platform::shell::setOpener("wb-opener");
+  const struct {
+    const wchar_t* file;
+    int status;
+    uintptr_t result;
+    const char* argument;
+  } rows[] = {
+      {L"/tmp/a b.txt", 0, 42, "/tmp/a b.txt"},
+      {L"-name", 0, 42, "./-name"},
+      {L"--", 0, 42, "./--"},
+      {L"notes.txt", 1, 31, "notes.txt"},  // e.g. an option it does not take
+      {L"/tmp/gone.txt", 2, 2, "/tmp/gone.txt"},
+      {L"notes.txt", 4, 31, "notes.txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.argument);
+    std::filesystem::remove(log);
+    std::ofstream(dir + "/wb-opener") << "#!/bin/sh\n"
+                                      << "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                                      << "{ for a; do printf '<%s>\\n' \"$a\"; done; echo \"$streams\"; } >" << log
+                                      << "\nexit " << row.status << "\n";
+    std::filesystem::permissions(dir + "/wb-opener", std::filesystem::perms::owner_all);
+    EXPECT_EQ(row.result, open(L"open", row.file));
+    std::ifstream in(log);
+    const std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ("<" + std::string(row.argument) + ">\n/dev/null\n/dev/null\n/dev/null\n", got);
+  }
+  // One that keeps running (some openers wait for the program) has started
+  // it; the call returns after a bounded wait, not when it ends.
+  std::ofstream(dir + "/wb-opener") << "#!/bin/sh\nsleep 8\necho late >" << log << "\n";
+  std::filesystem::remove(log);
+  EXPECT_EQ(42u, open(L"open", L"notes.txt"));
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG)) << "a child was left to reap";
+  setenv("PATH", savedPath.c_str(), 1);
   std::filesystem::remove_all(dir);
 }
 

@@ -249,8 +249,8 @@ TEST(Sdk2Gui, WithoutACallbackCallsAreReportedAndAnswerZero) {
   ASSERT_NE(nullptr, r);
   // Opcode 6 with no command reports once through callHost.
   EXPECT_EQ(report("wbaudioMaster", "WBGUI_base", 134),
-            stderrOf([&] { EXPECT_EQ(0, r->dispatcher(r, 6, 0, 0, nullptr, 0)); }));
-  EXPECT_EQ(1, r->dispatcher(r, gen2::guiDispatch::Close, 0, 0, nullptr, 0));
+            stderrOf([&] { EXPECT_EQ(0, r->dispatcher(gen2::named(r), 6, 0, 0, nullptr, 0)); }));
+  EXPECT_EQ(1, r->dispatcher(gen2::named(r), gen2::guiDispatch::Close, 0, 0, nullptr, 0));
 }
 
 }  // namespace

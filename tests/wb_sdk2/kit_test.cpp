@@ -90,7 +90,7 @@ TEST(Sdk2Exports, MakeModuleOnlyForIndexZeroAndKnownKinds) {
         EXPECT_EQ(0, word);
       EXPECT_NE(nullptr, r->process);
       EXPECT_NE(nullptr, r->event);
-      EXPECT_EQ(1, r->dispatcher(r, gen2::dispatch::Close, 0, 0, nullptr, 0));
+      EXPECT_EQ(1, r->dispatcher(gen2::named(r), gen2::dispatch::Close, 0, 0, nullptr, 0));
     } else {
       auto* r = static_cast<gen2::GuiRecord*>(record);
       EXPECT_EQ(1, r->version);
@@ -98,7 +98,7 @@ TEST(Sdk2Exports, MakeModuleOnlyForIndexZeroAndKnownKinds) {
       EXPECT_NE(nullptr, r->object);
       for (intptr_t word : r->reserved)
         EXPECT_EQ(0, word);
-      EXPECT_EQ(1, r->dispatcher(r, gen2::guiDispatch::Close, 0, 0, nullptr, 0));
+      EXPECT_EQ(1, r->dispatcher(gen2::named(r), gen2::guiDispatch::Close, 0, 0, nullptr, 0));
     }
   }
 }
@@ -124,8 +124,8 @@ TEST(Sdk2Exports, NoExceptionLeavesTheLibrary) {
 
   auto* gui = static_cast<gen2::GuiRecord*>(lib.makeModule(0, gen2::kKindGui, &gen2::hostCallback, 0));
   ASSERT_NE(nullptr, gui);
-  EXPECT_EQ(0, gui->dispatcher(gui, 6, 0, probe::kGuiCmdThrow, nullptr, 0));
-  EXPECT_EQ(1, gui->dispatcher(gui, gen2::guiDispatch::Close, 0, 0, nullptr, 0));
+  EXPECT_EQ(0, gui->dispatcher(gen2::named(gui), 6, 0, probe::kGuiCmdThrow, nullptr, 0));
+  EXPECT_EQ(1, gui->dispatcher(gen2::named(gui), gen2::guiDispatch::Close, 0, 0, nullptr, 0));
 }
 
 TEST(Sdk2Exports, LibraryCarriesItsMarker) {
@@ -522,10 +522,10 @@ TEST(Sdk2Kit, WithoutACallbackThereAreNoPinsAndEventsNamingOneAreReported) {
   ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
   auto* r = static_cast<gen2::ModuleRecord*>(lib.makeModule(0, gen2::kKindDsp, nullptr, 0));
   ASSERT_NE(nullptr, r);
-  EXPECT_EQ(0, r->dispatcher(r, gen2::dispatch::Open, 0, 0, nullptr, 0));
+  EXPECT_EQ(0, r->dispatcher(gen2::named(r), gen2::dispatch::Open, 0, 0, nullptr, 0));
   gen2::Event e{0, gen2::kEventPinStatus, kStatusChanged, 0, 0};  // the clock reads 0 here
-  EXPECT_EQ(report("m_pins != 0", "WBModule_base", 150), stderrOf([&] { r->event(r->object, &e); }));
-  EXPECT_EQ(1, r->dispatcher(r, gen2::dispatch::Close, 0, 0, nullptr, 0));
+  EXPECT_EQ(report("m_pins != 0", "WBModule_base", 150), stderrOf([&] { r->event(r->object, gen2::named(&e)); }));
+  EXPECT_EQ(1, r->dispatcher(gen2::named(r), gen2::dispatch::Close, 0, 0, nullptr, 0));
 }
 
 }  // namespace
