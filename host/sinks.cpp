@@ -1,20 +1,36 @@
 #include "sinks.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace host {
 
+char* formatSample(double v, char* out) {
+  // The C library's own text for what has no digits (its NaN spelling
+  // differs between libraries); to_chars gives printf's %.9g for the rest.
+  if (!std::isfinite(v))
+    return out + std::snprintf(out, kSampleText, "%.9g", v);
+  return std::to_chars(out, out + kSampleText, v, std::chars_format::general, 9).ptr;
+}
+
 std::string formatSample(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
+  char text[kSampleText];
+  return std::string(text, formatSample(v, text));
 }
 
 void PrintSink::write(const float* samples, int count) {
-  for (int i = 0; i < count; ++i)
-    std::fprintf(out_, "%.9g\n", static_cast<double>(samples[i]));
+  // One write per block: the C library's per-call locking and parsing of a
+  // format cost more than the filters whose output is printed.
+  text_.resize(static_cast<size_t>(count) * (kSampleText + 1));
+  char* end = text_.data();
+  for (int i = 0; i < count; ++i) {
+    end = formatSample(static_cast<double>(samples[i]), end);
+    *end++ = '\n';
+  }
+  std::fwrite(text_.data(), 1, static_cast<size_t>(end - text_.data()), out_);
 }
 
 bool PrintSink::finish(std::string* error) { return finishOutput(out_, "standard output", error); }
