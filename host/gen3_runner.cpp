@@ -66,20 +66,24 @@ bool Gen3Runner::run(int64_t samples, std::string* error) {
   return ok;
 }
 
-void Gen3Runner::block(int64_t start, int count) {
-  due_.clear();
-  if (!added_.empty() || schedule_.dueBefore(start + count)) {
-    // Events added since the last block join the schedule in time order.
-    for (EventList::Entry& e : added_.take())
-      schedule_.add(e.time, std::move(e));
-    Schedule<EventList::Entry>::Entry next;
-    while (schedule_.pop(start + count, &next)) {
-      if (next.at < start)
-        continue;  // added for a time already past
-      next.item.time = next.at - start;
-      due_.add(std::move(next.item));
-    }
+void Gen3Runner::takeDue(int64_t start, int count) {
+  // Events added since the last block join the schedule in time order.
+  for (EventList::Entry& e : added_.take())
+    schedule_.add(e.time, std::move(e));
+  Schedule<EventList::Entry>::Entry next;
+  while (schedule_.pop(start + count, &next)) {
+    if (next.at < start)
+      continue;  // added for a time already past
+    next.item.time = next.at - start;
+    due_.add(std::move(next.item));
   }
+}
+
+void Gen3Runner::block(int64_t start, int count) {
+  if (!due_.empty())
+    due_.clear();
+  if (!added_.empty() || schedule_.dueBefore(start + count))
+    takeDue(start, count);
   if (asleep_ && due_.empty())
     return slept(start, count);
   asleep_ = false;

@@ -118,6 +118,7 @@ bool Runner::prepare(std::string* error) {
       in.buffer.assign(size, 0.0f);
       in.holdsLevel = false;
     }
+    settleLast();
     for (Output& out : outputs_)
       out.buffer.assign(size, written_ == Written::Sentinel ? sentinel() : 0.0f);
     heard_.assign(size, 0.0f);
@@ -142,13 +143,19 @@ bool Runner::run(int64_t samples, std::string* error) {
     const int count = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(bufferSize_), end - position_));
     blockStart_ = position_;
     processed_.clear();
-    settleLast();
+    // Older modules may write any stretch, or have their outputs cleared:
+    // the last sample is read before the block. A newest-generation module
+    // writes nothing where it stops, so its buffer keeps it till a fill.
+    if (written_ == Written::Processed)
+      settleLast();
     bool filled = false;
     if (!driver_.sleepsUntil(position_ + count)) {
       filled = written_ == Written::Sentinel && driver_.mayLeaveUnwritten(position_ + count);
-      if (filled)
+      if (filled) {
+        settleLast();
         for (Output& out : outputs_)
           std::fill(out.buffer.begin(), out.buffer.begin() + count, sentinel());
+      }
       for (Input& in : inputs_)
         render(in, count);
       driver_.block(position_, count);
@@ -203,6 +210,10 @@ void Runner::finishBlock(int count, bool filled) {
   for (Output& out : outputs_) {
     const float* b = out.buffer.data();
     float* h = heard_.data();
+    if (out.lastAt >= 0 && !whole) {
+      out.last = b[out.lastAt];
+      out.lastAt = -1;
+    }
     if (whole) {
       // Written through: heard as it is, nothing to hold.
       out.lastAt = count - 1;

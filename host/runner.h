@@ -132,8 +132,8 @@ class Runner {
     std::vector<float> kept;
     std::vector<SampleSink*> sinks;
     float last = 0.0f;
-    // Where `last` is still to be read from in the buffer, -1 when it is read:
-    // read then, not straight after the module's wide stores to the block.
+    // Where `last` is still to be read from in the buffer, -1 when it is
+    // read: read when needed, not straight after the module's wide stores.
     int lastAt = -1;
     bool written = false;
     int64_t unwritten = 0;  // leading samples not yet passed to the sinks

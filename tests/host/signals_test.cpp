@@ -109,8 +109,8 @@ TEST(Signal, AStretchRendersAsItsSamplesOneByOne) {
     SCOPED_TRACE(text);
     Signal s;
     ASSERT_TRUE(Signal::parse(text, 44100, &s, &error)) << error;
-    std::vector<float> one(20);
-    for (int n = 0; n < 20; ++n)
+    std::vector<float> one(30);
+    for (int n = 0; n < 30; ++n)
       s.render(n, &one[n], 1);
     for (int start : {0, 1, 4, 5, 7, 11}) {
       for (int count : {1, 3, 7, 13}) {
@@ -137,7 +137,9 @@ TEST(FormatSample, PrintsAsTheCLibraryPrintsNineDigits) {
                           123456789.0f, 999999999.0f, 1e9f, 1e10f, 1e-10f, 4.43916654e+29f, -8.47481321e-33f,
                           L::min(), L::denorm_min(), -L::denorm_min(), 2.80259693e-45f, L::max(), -L::max(),
                           L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(), 0.5f, 100000000.0f,
-                          16777216.0f, 16777217.0f, 0.000123456789f, 5e-324f};
+                          16777216.0f, 16777217.0f, 0.000123456789f, 5e-324f,
+                          2097152.125f, 2097152.375f, -2097152.625f, 999999999.5f, 99999999.5f, 1e-13f, 1e29f,
+                          9.99999944e-14f, 0.00001f, 0.0001f, 1e8f, 99999995.0f, 999999936.0f};
   std::FILE* file = std::tmpfile();
   ASSERT_NE(nullptr, file);
   host::PrintSink sink(file);
@@ -157,6 +159,25 @@ TEST(FormatSample, PrintsAsTheCLibraryPrintsNineDigits) {
   printed.resize(std::fread(printed.data(), 1, printed.size(), file));
   std::fclose(file);
   EXPECT_EQ(expected, printed);
+}
+
+TEST(FormatSample, AnyFloatAsTheCLibraryPrintsIt) {
+  // Bit patterns spread over every exponent, signs and NaNs included.
+  uint32_t state = 12345;
+  int wrong = 0;
+  for (int i = 0; i < 30000 && wrong < 5; ++i) {
+    state = state * 1664525u + 1013904223u;
+    float v;
+    std::memcpy(&v, &state, sizeof v);
+    if (i % 2)  // and as many in the range of audio, where most samples are
+      v = static_cast<float>(state >> 8) / 4194304.0f - 2.0f;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    if (host::formatSample(v) != text) {
+      ++wrong;
+      ADD_FAILURE() << text << " printed as " << host::formatSample(v);
+    }
+  }
 }
 
 }  // namespace
