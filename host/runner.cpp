@@ -150,7 +150,7 @@ bool Runner::run(int64_t samples, std::string* error) {
       settleLast();
     bool filled = false;
     if (!driver_.sleepsUntil(position_ + count)) {
-      filled = written_ == Written::Sentinel && driver_.mayLeaveUnwritten(position_ + count);
+      filled = written_ == Written::Sentinel && (!wroteWhole_ || driver_.mayLeaveUnwritten(position_ + count));
       if (filled) {
         settleLast();
         for (Output& out : outputs_)
@@ -207,6 +207,7 @@ void Runner::finishBlock(int count, bool filled) {
         reach = std::max(reach, to);
     whole = reach >= count;
   }
+  wroteWhole_ = whole || filled;  // a fill: until the scan finds a sample unwritten
   for (Output& out : outputs_) {
     const float* b = out.buffer.data();
     float* h = heard_.data();
@@ -215,8 +216,12 @@ void Runner::finishBlock(int count, bool filled) {
       out.lastAt = -1;
     }
     if (whole) {
-      // Written through: heard as it is, nothing to hold.
-      out.lastAt = count - 1;
+      // Written through: heard as it is, nothing to hold. With the sentinel
+      // the last sample was just read; older modules' is read when needed.
+      if (written_ == Written::Sentinel)
+        out.last = b[count - 1];
+      else
+        out.lastAt = count - 1;
       out.written = true;
       if ((out.keep && keepOutputs_) || !out.sinks.empty())
         deliver(out, b, count);
@@ -229,6 +234,7 @@ void Runner::finishBlock(int count, bool filled) {
           out.written = true;
         } else {
           h[i] = out.last;
+          wroteWhole_ = false;
         }
       }
     } else {

@@ -162,6 +162,9 @@ class Runner {
   Driver& driver_;
   Written written_;
   std::vector<std::pair<int, int>> processed_;  // this block's stretches
+  // The last block's outputs were all written through: with the sentinel,
+  // the next block need not be filled unless the driver says otherwise.
+  bool wroteWhole_ = false;
   std::vector<float> heard_;
   int rate_;
   int block_;
