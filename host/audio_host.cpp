@@ -97,10 +97,19 @@ int32_t AudioHost::setPinValueSlot(void* self, int32_t position, int32_t pinId, 
 
 int32_t AudioHost::setPinStreamingStateSlot(void* self, int32_t position, int32_t pinId, int32_t streaming) {
   AudioHost* h = of(self);
+  ++h->streamingReports_;
+  auto& pins = h->streamingPins_;
+  pins.erase(std::remove(pins.begin(), pins.end(), pinId), pins.end());
+  if (streaming)
+    pins.push_back(pinId);
   AudioHostCall c = h->call(AudioHostCall::Kind::SetPinStreamingState, position, pinId);
   c.streaming = streaming;
   h->record(std::move(c));
   return kResultOk;
+}
+
+bool AudioHost::streams(int32_t pinId) const {
+  return std::find(streamingPins_.begin(), streamingPins_.end(), pinId) != streamingPins_.end();
 }
 
 int32_t AudioHost::requestSleepSlot(void* self) {

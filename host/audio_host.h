@@ -64,6 +64,10 @@ class AudioHost : public HostObject {
   int sampleRateQueries() const { return sampleRateQueries_; }
   int unnamedCalls() const { return unnamedCalls_; }
   int sleepRequests() const { return sleepRequests_; }
+  // Streaming states the modules reported: how many so far, and the last
+  // one of a pin (false for a pin never reported).
+  int streamingReports() const { return streamingReports_; }
+  bool streams(int32_t pinId) const;
 
  private:
   static int32_t HOST_STDCALL setPinValueSlot(void* self, int32_t position, int32_t pinId, int32_t size,
@@ -90,6 +94,8 @@ class AudioHost : public HostObject {
   int sampleRateQueries_ = 0;
   int unnamedCalls_ = 0;
   int sleepRequests_ = 0;
+  int streamingReports_ = 0;
+  std::vector<int32_t> streamingPins_;
 };
 
 }  // namespace host

@@ -38,17 +38,36 @@ std::string FpControl::describe() const {
   return text;
 }
 
+namespace {
+
+// A call that left the registers changed is told and undone.
+void judge(const char* name, const FpControl& before, std::vector<std::string>* violations) {
+  const FpControl after = FpControl::read();
+  if (after == before)
+    return;
+  violations->push_back(std::string(name) + " left the floating-point control changed: " + before.describe() +
+                        " became " + after.describe());
+  FpControl::write(before);
+}
+
+}  // namespace
+
+void AudioModule::beginRun() {
+  runStart_ = FpControl::read();
+  inRun_ = true;
+}
+
+void AudioModule::endRun() {
+  if (!inRun_)
+    return;
+  inRun_ = false;
+  judge("process", runStart_, &fpViolations_);
+}
+
 template <class F>
 auto AudioModule::guarded(const char* name, F call) {
   const FpControl before = FpControl::read();
-  auto check = [&] {
-    FpControl after = FpControl::read();
-    if (after == before)
-      return;
-    fpViolations_.push_back(std::string(name) + " left the floating-point control changed: " + before.describe() +
-                            " became " + after.describe());
-    FpControl::write(before);
-  };
+  auto check = [&] { judge(name, before, &fpViolations_); };
   if constexpr (std::is_void_v<decltype(call())>) {
     call();
     check();
@@ -76,7 +95,7 @@ int32_t AudioModule::setBuffer(int32_t pinId, float* buffer) {
   return guarded("setBuffer", [&] { return callSlot<int32_t>(object_, slot::SetBuffer, pinId, buffer); });
 }
 
-void AudioModule::process(int32_t count, TimedEvent* events) {
+void AudioModule::processGuarded(int32_t count, TimedEvent* events) {
   guarded("process",
           [&] { callSlot<void>(object_, slot::Process, count, static_cast<const TimedEvent*>(events)); });
 }

@@ -36,10 +36,19 @@ class AudioModule {
   void* object() const { return object_; }
   int32_t open();
   int32_t setBuffer(int32_t pinId, float* buffer);
-  void process(int32_t count, TimedEvent* events);
+  void process(int32_t count, TimedEvent* events) {
+    if (inRun_)
+      return callSlot<void>(object_, slot::Process, count, static_cast<const TimedEvent*>(events));
+    processGuarded(count, events);
+  }
   int32_t receiveGuiMessage(int32_t id, int32_t size, const void* data);
   // Gives back the host's reference; returns the count the module reports.
   int32_t release();
+
+  // Process calls between these two are judged together: the registers are
+  // read when a run starts and when it ends, not around every block.
+  void beginRun();
+  void endRun();
 
   // One line per call that left the control registers changed (they are
   // put back each time, so later calls are judged on their own).
@@ -49,9 +58,12 @@ class AudioModule {
   // Runs `call` and checks the control registers around it.
   template <class F>
   auto guarded(const char* name, F call);
+  void processGuarded(int32_t count, TimedEvent* events);
 
   void* object_ = nullptr;
   std::vector<std::string> fpViolations_;
+  bool inRun_ = false;
+  FpControl runStart_;
 };
 
 }  // namespace host

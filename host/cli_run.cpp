@@ -116,7 +116,7 @@ int run(const Args& args, RunSession& session) {
       if (!session.isAudio(pin, kDirIn))
         return fail("--in needs an audio input, not '" + o.spec + "'", kExitUsage);
       Signal s;
-      if (!Signal::parse(value, settings.rate, &s, &error))
+      if (!Signal::parse(value, settings.rate, &s, &error, settings.samples))
         return fail("--in " + o.spec.substr(0, eq) + ": " + error, kExitUsage);
       session.setInput(pin, s);
       continue;

@@ -60,14 +60,16 @@ bool Gen3Runner::run(int64_t samples, std::string* error) {
   // The host's answers are the run's settings, also when a test changed them.
   if (host_.blockSize() != runner_.blockSize())
     runner_.setBlockSize(host_.blockSize());
-  return runner_.run(samples, error);
+  module_.beginRun();
+  const bool ok = runner_.run(samples, error);
+  module_.endRun();
+  return ok;
 }
 
-void Gen3Runner::block(int64_t start, int count) {
+void Gen3Runner::takeDue(int64_t start, int count) {
   // Events added since the last block join the schedule in time order.
   for (EventList::Entry& e : added_.take())
     schedule_.add(e.time, std::move(e));
-  due_.clear();
   Schedule<EventList::Entry>::Entry next;
   while (schedule_.pop(start + count, &next)) {
     if (next.at < start)
@@ -75,23 +77,41 @@ void Gen3Runner::block(int64_t start, int count) {
     next.item.time = next.at - start;
     due_.add(std::move(next.item));
   }
+}
+
+void Gen3Runner::block(int64_t start, int count) {
+  if (!due_.empty())
+    due_.clear();
+  if (!added_.empty() || schedule_.dueBefore(start + count))
+    takeDue(start, count);
   if (asleep_ && due_.empty())
     return slept(start, count);
   asleep_ = false;
   const int sleeps = host_.sleepRequests();
   host_.setBlockStart(start);
-  module_.process(count, due_.head());
+  runner_.markProcessed(0, count);
+  module_.process(count, due_.empty() ? nullptr : due_.head());
   asleep_ = host_.sleepRequests() != sleeps;
+  if (host_.streamingReports() != streamingReports_) {
+    streamingReports_ = host_.streamingReports();
+    outputsStream_ = true;
+    for (int32_t pin : runner_.pins())
+      if (runner_.hasOutput(pin) && !host_.streams(pin))
+        outputsStream_ = false;
+  }
+  steady_ = !asleep_ && due_.empty() && outputsStream_;
   if (keepBlocks_)
     blocks_.push_back({start, count, true});
 }
 
 void Gen3Runner::slept(int64_t start, int count) {
+  steady_ = false;
   if (keepBlocks_)
     blocks_.push_back({start, count, false});
 }
 
 bool Gen3Runner::check(std::string* error) {
+  module_.endRun();
   if (module_.fpViolations().size() > checkedFp_) {
     if (error)
       *error = module_.fpViolations()[checkedFp_];

@@ -60,7 +60,13 @@ class Gen3Runner : private Runner::Driver {
   bool attach(std::string* error) override;
   void edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) override;
   bool sleepsUntil(int64_t end) const override;
+  bool mayLeaveUnwritten(int64_t end) const override {
+    return !steady_ || !added_.empty() || schedule_.dueBefore(end);
+  }
   void block(int64_t start, int count) override;
+  // This block's events, off the schedule into due_ (kept out of the
+  // per-block path: most blocks bring none).
+  [[gnu::noinline]] void takeDue(int64_t start, int count);
   void slept(int64_t start, int count) override;
   bool check(std::string* error) override;
 
@@ -73,7 +79,11 @@ class Gen3Runner : private Runner::Driver {
   std::vector<Block> blocks_;
   bool keepBlocks_ = true;
   bool asleep_ = false;
-  int64_t sleptFrom_ = -1;
+  // The last block ran whole with every output streaming and brought no
+  // event: the next one is written whole unless an event changes things.
+  bool steady_ = false;
+  int streamingReports_ = -1;
+  bool outputsStream_ = false;
   size_t checkedFp_ = 0;
   int checkedUnnamed_ = 0;
 };

@@ -10,8 +10,6 @@ float Runner::sentinel() { return std::bit_cast<float>(kSentinelBits); }
 Runner::Runner(Driver& driver, int sampleRate, int blockSize, Written written)
     : driver_(driver), written_(written), rate_(sampleRate), block_(blockSize) {}
 
-void Runner::markProcessed(int offset, int count) { processed_.emplace_back(offset, offset + count); }
-
 void Runner::setBlockSize(int size) {
   block_ = size;
   attached_ = false;
@@ -101,6 +99,7 @@ void Runner::renderFrom(int32_t pin, int offset) {
   Input* in = find(inputs_, pin);
   if (!in || in->buffer.empty() || offset < 0)
     return;
+  in->holdsLevel = false;
   int count = static_cast<int>(in->buffer.size()) - offset;
   if (count > 0)
     in->signal.render(blockStart_ + offset, in->buffer.data() + offset, count);
@@ -115,8 +114,11 @@ bool Runner::prepare(std::string* error) {
   const size_t size = static_cast<size_t>(block_);
   if (size != bufferSize_ || !attached_) {
     bufferSize_ = size;
-    for (Input& in : inputs_)
+    for (Input& in : inputs_) {
       in.buffer.assign(size, 0.0f);
+      in.holdsLevel = false;
+    }
+    settleLast();
     for (Output& out : outputs_)
       out.buffer.assign(size, written_ == Written::Sentinel ? sentinel() : 0.0f);
     heard_.assign(size, 0.0f);
@@ -141,62 +143,146 @@ bool Runner::run(int64_t samples, std::string* error) {
     const int count = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(bufferSize_), end - position_));
     blockStart_ = position_;
     processed_.clear();
-    if (written_ == Written::Sentinel)
-      for (Output& out : outputs_)
-        std::fill(out.buffer.begin(), out.buffer.begin() + count, sentinel());
+    // Older modules may write any stretch, or have their outputs cleared:
+    // the last sample is read before the block. A newest-generation module
+    // writes nothing where it stops, so its buffer keeps it till a fill.
+    if (written_ == Written::Processed)
+      settleLast();
+    bool filled = false;
     if (!driver_.sleepsUntil(position_ + count)) {
+      filled = written_ == Written::Sentinel && (!wroteWhole_ || driver_.mayLeaveUnwritten(position_ + count));
+      if (filled) {
+        settleLast();
+        for (Output& out : outputs_)
+          std::fill(out.buffer.begin(), out.buffer.begin() + count, sentinel());
+      }
       for (Input& in : inputs_)
-        in.signal.render(position_, in.buffer.data(), count);
+        render(in, count);
       driver_.block(position_, count);
     } else {
       driver_.slept(position_, count);
     }
-    finishBlock(count);
+    finishBlock(count, filled);
     position_ += count;
   }
+  settleLast();
   return driver_.check(error);
 }
 
-void Runner::finishBlock(int count) {
-  const uint8_t* wrote = nullptr;  // with the sentinel: every sample not holding it
-  if (written_ == Written::Processed) {
-    wrote_.assign(static_cast<size_t>(count), 0);
-    for (auto [from, to] : processed_)
-      for (int i = std::max(from, 0); i < std::min(to, count); ++i)
-        wrote_[i] = 1;
-    wrote = wrote_.data();
+void Runner::settleLast() {
+  for (Output& out : outputs_) {
+    if (out.lastAt >= 0)
+      out.last = out.buffer[static_cast<size_t>(out.lastAt)];
+    out.lastAt = -1;
   }
+}
+
+void Runner::render(Input& in, int count) {
+  // A level the buffer already holds is not written again; its ends are
+  // looked at in case the module wrote over its input.
+  float level;
+  float* b = in.buffer.data();
+  if (!in.signal.levelOver(position_, count, &level)) {
+    in.holdsLevel = false;
+    in.signal.render(position_, b, count);
+    return;
+  }
+  const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+  if (in.holdsLevel && bits(in.level) == bits(level) && bits(b[0]) == bits(level) && bits(b[count - 1]) == bits(level))
+    return;
+  std::fill(b, b + count, level);
+  in.holdsLevel = static_cast<size_t>(count) == in.buffer.size();
+  in.level = level;
+}
+
+void Runner::finishBlock(int count, bool filled) {
+  // Whole: the processed stretches leave no gap.
+  bool whole = false;
+  if (!filled) {
+    if (processed_.size() > 1)
+      std::sort(processed_.begin(), processed_.end());
+    int reach = 0;
+    for (auto [from, to] : processed_)
+      if (from <= reach)
+        reach = std::max(reach, to);
+    whole = reach >= count;
+  }
+  wroteWhole_ = whole || filled;  // a fill: until the scan finds a sample unwritten
   for (Output& out : outputs_) {
     const float* b = out.buffer.data();
     float* h = heard_.data();
-    for (int i = 0; i < count; ++i) {
-      if ((!wrote || wrote[i]) && !isSentinel(b[i])) {
-        out.last = h[i] = b[i];
-        out.written = true;
-      } else {
-        h[i] = out.last;
+    if (out.lastAt >= 0 && !whole) {
+      out.last = b[out.lastAt];
+      out.lastAt = -1;
+    }
+    if (whole) {
+      // Written through: heard as it is, nothing to hold. With the sentinel
+      // the last sample was just read; older modules' is read when needed.
+      if (written_ == Written::Sentinel)
+        out.last = b[count - 1];
+      else
+        out.lastAt = count - 1;
+      out.written = true;
+      if ((out.keep && keepOutputs_) || !out.sinks.empty())
+        deliver(out, b, count);
+      continue;
+    }
+    if (filled) {
+      for (int i = 0; i < count; ++i) {
+        if (!isSentinel(b[i])) {
+          out.last = h[i] = b[i];
+          out.written = true;
+        } else {
+          h[i] = out.last;
+          wroteWhole_ = false;
+        }
       }
+    } else {
+      // The processed stretches as written, the gaps holding the sample
+      // before (and, kept as written, the sentinel).
+      float* gaps = written_ == Written::Sentinel ? out.buffer.data() : nullptr;
+      int at = 0;
+      for (auto [from, to] : processed_) {
+        from = std::clamp(from, at, count);
+        to = std::clamp(to, from, count);
+        std::fill(h + at, h + from, out.last);
+        if (gaps)
+          std::fill(gaps + at, gaps + from, sentinel());
+        if (to > from) {
+          std::copy(b + from, b + to, h + from);
+          out.last = b[to - 1];
+          out.written = true;
+        }
+        at = to;
+      }
+      std::fill(h + at, h + count, out.last);
+      if (gaps)
+        std::fill(gaps + at, gaps + count, sentinel());
     }
-    // Kept as written: the sentinel stays recognisable where it is used.
-    const float* keep = written_ == Written::Sentinel ? b : h;
-    if (out.keep && keepOutputs_)
-      out.kept.insert(out.kept.end(), keep, keep + count);
-    if (out.sinks.empty())
-      continue;
-    if (!out.written) {
-      out.unwritten += count;
-      continue;
-    }
-    // The silence before the first written sample goes out once there is one.
-    for (const float zeros[64] = {}; out.unwritten > 0;) {
-      const int n = static_cast<int>(std::min<int64_t>(out.unwritten, 64));
-      for (SampleSink* sink : out.sinks)
-        sink->write(zeros, n);
-      out.unwritten -= n;
-    }
-    for (SampleSink* sink : out.sinks)
-      sink->write(h, count);
+    deliver(out, h, count);
   }
+}
+
+void Runner::deliver(Output& out, const float* heard, int count) {
+  // Kept as written: the sentinel stays recognisable where it is used.
+  const float* keep = written_ == Written::Sentinel ? out.buffer.data() : heard;
+  if (out.keep && keepOutputs_)
+    out.kept.insert(out.kept.end(), keep, keep + count);
+  if (out.sinks.empty())
+    return;
+  if (!out.written) {
+    out.unwritten += count;
+    return;
+  }
+  // The silence before the first written sample goes out once there is one.
+  for (const float zeros[64] = {}; out.unwritten > 0;) {
+    const int n = static_cast<int>(std::min<int64_t>(out.unwritten, 64));
+    for (SampleSink* sink : out.sinks)
+      sink->write(zeros, n);
+    out.unwritten -= n;
+  }
+  for (SampleSink* sink : out.sinks)
+    sink->write(heard, count);
 }
 
 const std::vector<float>& Runner::written(int32_t pin) const {

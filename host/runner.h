@@ -5,10 +5,12 @@
 //
 // What an output holds where the module wrote nothing (it slept through the
 // block, or stopped mid-block to sleep): the last sample it wrote, repeated.
-// Which samples it wrote is known one of two ways: a newest-generation
-// module may stop inside a stretch, so its outputs are filled with a
-// sentinel before each block; older modules may read their own output
-// buffers, so theirs are left alone and the driver marks what it processed.
+// Which samples it wrote is known one of two ways. Older modules may read
+// their own output buffers, so theirs are left alone and the driver marks
+// the stretches it processed. A newest-generation module may stop inside a
+// stretch: while its driver cannot rule that out, its outputs are filled
+// with a sentinel before the block and read after it; otherwise a processed
+// block is taken as written whole, and no sample is touched.
 #pragma once
 
 #include <bit>
@@ -35,7 +37,11 @@ class Runner {
     virtual void edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) = 0;
     // True when a sleeping module has nothing due before `end`.
     virtual bool sleepsUntil(int64_t end) const = 0;
-    // One block: inputs rendered, outputs holding the sentinel.
+    // With Written::Sentinel: whether the module may leave samples of the
+    // coming block, up to `end`, unwritten (then its outputs hold the
+    // sentinel first).
+    virtual bool mayLeaveUnwritten(int64_t) const { return true; }
+    // One block: inputs rendered, outputs holding the sentinel when asked.
     virtual void block(int64_t start, int count) = 0;
     // A block the module slept through.
     virtual void slept(int64_t, int) {}
@@ -100,7 +106,7 @@ class Runner {
   // An input takes a new signal from `offset` of the current block on.
   void switchInput(int32_t pin, const Signal& signal, int offset);
   // With Written::Processed: the module ran over these samples of the block.
-  void markProcessed(int offset, int count);
+  void markProcessed(int offset, int count) { processed_.emplace_back(offset, offset + count); }
 
   // What a kept output received: the sentinel where the module wrote nothing.
   const std::vector<float>& written(int32_t pin) const;
@@ -116,6 +122,8 @@ class Runner {
     Signal signal;
     std::vector<float> buffer;
     bool announced = false;
+    bool holdsLevel = false;  // the whole buffer holds `level` from the last render
+    float level = 0.0f;
   };
   struct Output {
     int32_t pin;
@@ -124,6 +132,9 @@ class Runner {
     std::vector<float> kept;
     std::vector<SampleSink*> sinks;
     float last = 0.0f;
+    // Where `last` is still to be read from in the buffer, -1 when it is
+    // read: read when needed, not straight after the module's wide stores.
+    int lastAt = -1;
     bool written = false;
     int64_t unwritten = 0;  // leading samples not yet passed to the sinks
   };
@@ -142,11 +153,18 @@ class Runner {
     return nullptr;
   }
   void edges(Input& in, const Signal* replacement);
-  void finishBlock(int count);
+  void render(Input& in, int count);
+  void finishBlock(int count, bool filled);
+  void settleLast();
+  // Passes one output's block on; `heard` is what the host hears.
+  void deliver(Output& out, const float* heard, int count);
 
   Driver& driver_;
   Written written_;
   std::vector<std::pair<int, int>> processed_;  // this block's stretches
+  // The last block's outputs were all written through: with the sentinel,
+  // the next block need not be filled unless the driver says otherwise.
+  bool wroteWhole_ = false;
   std::vector<float> heard_;
   int rate_;
   int block_;
@@ -156,7 +174,6 @@ class Runner {
   bool attached_ = false;
   bool announceInputs_ = true;
   bool keepOutputs_ = true;
-  std::vector<uint8_t> wrote_;
   int64_t position_ = 0;
   int64_t blockStart_ = 0;
 };

@@ -45,7 +45,7 @@ float noiseAt(uint32_t seed, int64_t n) {
 
 }  // namespace
 
-bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::string* error) {
+bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::string* error, int64_t length) {
   auto bad = [&](const std::string& why) {
     if (error)
       *error = "bad signal '" + text + "': " + why;
@@ -99,7 +99,7 @@ bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::st
     s.kind_ = Kind::Wav;
     std::string path = body.size() > 4 ? body.substr(4) : std::string();
     std::string why;
-    if (path.empty() || !readWav(path, &s.wav_, &why))
+    if (path.empty() || !readWav(path, &s.wav_, &why, length))
       return bad(why.empty() ? "expected wav:FILE" : why);
   } else {
     return bad("unknown source (use a number, dc, sine, saw, noise, step or wav)");
@@ -114,36 +114,57 @@ Signal Signal::constant(double value) {
   return s;
 }
 
-float Signal::at(int64_t n) const {
-  if (kind_ != Kind::Constant && (n < from_ || n >= to_))
-    return 0.0f;
-  constexpr double kTwoPi = 6.283185307179586;
-  switch (kind_) {
-    case Kind::Constant:
-    case Kind::Dc: return static_cast<float>(value_);
-    case Kind::Sine: return static_cast<float>(value_ * std::sin(kTwoPi * std::fmod(hz_ * n / rate_, 1.0)));
-    case Kind::Saw: return static_cast<float>(value_ * (2.0 * (hz_ * n / rate_ - std::floor(hz_ * n / rate_)) - 1.0));
-    case Kind::Noise: return static_cast<float>(value_) * noiseAt(seed_, n);
-    case Kind::Step: return static_cast<float>(n < stepAt_ ? stepFrom_ : stepTo_);
-    case Kind::Wav: return n < static_cast<int64_t>(wav_.size()) ? wav_[n] : 0.0f;
-  }
-  return 0.0f;
-}
-
 void Signal::render(int64_t start, float* out, int count) const {
-  // A level that holds over the whole stretch is one fill.
-  const bool level = kind_ == Kind::Constant || (kind_ == Kind::Dc && start >= from_ && start + count <= to_);
-  if (level) {
+  if (kind_ == Kind::Constant) {
     std::fill(out, out + count, static_cast<float>(value_));
     return;
   }
-  for (int i = 0; i < count; ++i)
-    out[i] = at(start + i);
+  // A streaming source is 0 outside its range: [lo, hi) of the stretch is in it.
+  const int64_t end = start + count;
+  const int64_t lo = std::clamp(from_, start, end);
+  const int64_t hi = std::clamp(to_, lo, end);
+  std::fill(out, out + (lo - start), 0.0f);
+  std::fill(out + (hi - start), out + count, 0.0f);
+  float* o = out + (lo - start);
+  const int n = static_cast<int>(hi - lo);
+  constexpr double kTwoPi = 6.283185307179586;
+  switch (kind_) {
+    case Kind::Constant:
+    case Kind::Dc: std::fill(o, o + n, static_cast<float>(value_)); break;
+    case Kind::Sine:
+      for (int i = 0; i < n; ++i)
+        o[i] = static_cast<float>(value_ * std::sin(kTwoPi * std::fmod(hz_ * static_cast<double>(lo + i) / rate_, 1.0)));
+      break;
+    case Kind::Saw:
+      for (int i = 0; i < n; ++i) {
+        const double cycles = hz_ * static_cast<double>(lo + i) / rate_;
+        o[i] = static_cast<float>(value_ * (2.0 * (cycles - std::floor(cycles)) - 1.0));
+      }
+      break;
+    case Kind::Noise:
+      for (int i = 0; i < n; ++i)
+        o[i] = static_cast<float>(value_) * noiseAt(seed_, lo + i);
+      break;
+    case Kind::Step: {
+      const int before = static_cast<int>(std::clamp(stepAt_, lo, hi) - lo);
+      std::fill(o, o + before, static_cast<float>(stepFrom_));
+      std::fill(o + before, o + n, static_cast<float>(stepTo_));
+      break;
+    }
+    case Kind::Wav: {
+      // The file's samples as far as they go, then 0.
+      const int have = static_cast<int>(std::clamp(static_cast<int64_t>(wav_.size()), lo, hi) - lo);
+      if (have > 0)
+        std::copy(wav_.begin() + lo, wav_.begin() + lo + have, o);
+      std::fill(o + have, o + n, 0.0f);
+      break;
+    }
+  }
 }
 
 #if !defined(_WIN32)
 
-bool readWav(const std::string& path, std::vector<float>* samples, std::string* error) {
+bool readWav(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) {
@@ -151,19 +172,34 @@ bool readWav(const std::string& path, std::vector<float>* samples, std::string* 
       *error = "cannot read " + path + ": " + sf_strerror(nullptr);
     return false;
   }
-  std::vector<float> frames(static_cast<size_t>(info.frames) * info.channels);
-  sf_count_t n = sf_readf_float(f, frames.data(), info.frames);
+  // In chunks, as far as the data goes: the header's frame count is a claim
+  // (a pipe or a compressed file can say anything), not a size to allocate.
+  const int channels = std::max(info.channels, 1);
+  const sf_count_t chunk = std::max(1, 16384 / channels);
+  std::vector<float> frames(static_cast<size_t>(chunk) * static_cast<size_t>(channels));
+  samples->clear();
+  for (int64_t left = std::max<int64_t>(limit, 0); left > 0;) {
+    const sf_count_t n = sf_readf_float(f, frames.data(), std::min<int64_t>(chunk, left));
+    if (n <= 0)
+      break;
+    for (sf_count_t i = 0; i < n; ++i)
+      samples->push_back(frames[static_cast<size_t>(i * channels)]);
+    left -= n;
+  }
+  const int status = sf_error(f);
   sf_close(f);
-  samples->resize(static_cast<size_t>(n));
-  for (sf_count_t i = 0; i < n; ++i)
-    (*samples)[i] = frames[i * info.channels];
+  if (status != SF_ERR_NO_ERROR) {
+    if (error)
+      *error = "cannot read " + path + ": " + sf_error_number(status);
+    return false;
+  }
   return true;
 }
 
 #else
 
 // No libsndfile on Windows: a reader for the two common sample formats.
-bool readWav(const std::string& path, std::vector<float>* samples, std::string* error) {
+bool readWav(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto fail = [&] {
@@ -189,7 +225,7 @@ bool readWav(const std::string& path, std::vector<float>* samples, std::string* 
         return fail();
       size_t frame = channels * (bits / 8);
       samples->clear();
-      for (size_t i = body; i + frame <= body + size; i += frame) {
+      for (size_t i = body; i + frame <= body + size && static_cast<int64_t>(samples->size()) < limit; i += frame) {
         if (format == 3) {
           float v;
           std::memcpy(&v, d.data() + i, 4);

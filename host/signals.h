@@ -16,7 +16,9 @@ class Signal {
   // "sine:HZ[:AMP]", "saw:HZ[:AMP]", "noise[:AMP[:SEED]]",
   // "step:SAMPLE:FROM:TO", "wav:FILE"; any of them may end in "@FROM-TO": it
   // streams only in samples [FROM, TO) and is 0, not streaming, outside.
-  static bool parse(const std::string& text, int sampleRate, Signal* out, std::string* error);
+  // A file is read no further than `length`, the samples a run will take.
+  static bool parse(const std::string& text, int sampleRate, Signal* out, std::string* error,
+                    int64_t length = INT64_MAX);
   // A constant that does not stream, taken as the number it is.
   static Signal constant(double value);
 
@@ -25,10 +27,14 @@ class Signal {
   int64_t streamTo() const { return to_; }
   // Samples start ... start + count - 1.
   void render(int64_t start, float* out, int count) const;
+  // True, with the value, when those samples are all one level.
+  bool levelOver(int64_t start, int count, float* value) const {
+    *value = static_cast<float>(value_);
+    return kind_ == Kind::Constant || (kind_ == Kind::Dc && start >= from_ && start + count <= to_);
+  }
 
  private:
   enum class Kind { Constant, Dc, Sine, Saw, Noise, Step, Wav };
-  float at(int64_t n) const;
 
   Kind kind_ = Kind::Constant;
   double value_ = 0;      // constant, dc level, amplitude
@@ -42,7 +48,9 @@ class Signal {
   int64_t to_ = INT64_MAX;
 };
 
-// The first channel of a WAV file, as floats.
-bool readWav(const std::string& path, std::vector<float>* samples, std::string* error);
+// The first channel of an audio file, as floats: its first `limit` samples,
+// or all it holds when it holds fewer.
+bool readWav(const std::string& path, std::vector<float>* samples, std::string* error,
+             int64_t limit = INT64_MAX);
 
 }  // namespace host

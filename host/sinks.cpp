@@ -1,20 +1,115 @@
 #include "sinks.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace host {
 
+namespace {
+
+// "%.9g" for most samples with one exact scaling: v times a power of ten
+// that doubles hold exactly is off by under 1e-7 of a unit of the ninth
+// digit, so only a value within 1e-4 of a rounding tie needs exact digits.
+bool nineDigits(double v, char** at) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double a = std::fabs(v);
+  if (!(a >= 1e-13 && a < 1e29))
+    return false;
+  // The decimal exponent from the binary one: right or one too small.
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  int x = static_cast<int>(std::floor(e2 * 0.30102999566398120));
+  for (int tries = 0; tries < 3; ++tries) {
+    const int p = 8 - x;  // 10^x .. 10^(x+1) scaled to nine digits before the point
+    if (p < -22 || p > 22)
+      return false;
+    const double y = p >= 0 ? a * kPow10[p] : a / kPow10[-p];
+    const double whole = std::floor(y);
+    if (std::fabs(y - whole - 0.5) < 1e-4)
+      return false;
+    if (y < 99999999.5) {
+      --x;
+      continue;
+    }
+    if (y >= 999999999.5) {
+      ++x;
+      continue;
+    }
+    char digits[9];
+    uint32_t d = static_cast<uint32_t>(whole) + (y - whole > 0.5 ? 1u : 0u);
+    for (int i = 8; i >= 0; --i, d /= 10)
+      digits[i] = static_cast<char>('0' + d % 10);
+    int n = 9;  // significant digits left once trailing zeros go
+    while (n > 1 && digits[n - 1] == '0')
+      --n;
+    char* o = *at;
+    if (v < 0)
+      *o++ = '-';
+    if (x < -4 || x >= 9) {
+      *o++ = digits[0];
+      if (n > 1) {
+        *o++ = '.';
+        o = std::copy(digits + 1, digits + n, o);
+      }
+      *o++ = 'e';
+      *o++ = x < 0 ? '-' : '+';
+      const int e = x < 0 ? -x : x;
+      if (e >= 10)
+        *o++ = static_cast<char>('0' + e / 10);
+      else
+        *o++ = '0';
+      *o++ = static_cast<char>('0' + e % 10);
+    } else if (x >= 0) {
+      o = std::copy(digits, digits + x + 1, o);
+      if (n > x + 1) {
+        *o++ = '.';
+        o = std::copy(digits + x + 1, digits + n, o);
+      }
+    } else {
+      *o++ = '0';
+      *o++ = '.';
+      o = std::fill_n(o, -x - 1, '0');
+      o = std::copy(digits, digits + n, o);
+    }
+    *at = o;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+char* formatSample(double v, char* out) {
+  if (nineDigits(v, &out))
+    return out;
+  // The C library's own text for what has no digits (its NaN spelling
+  // differs between libraries); to_chars gives printf's %.9g for the rest.
+  if (!std::isfinite(v))
+    return out + std::snprintf(out, kSampleText, "%.9g", v);
+  return std::to_chars(out, out + kSampleText, v, std::chars_format::general, 9).ptr;
+}
+
 std::string formatSample(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
+  char text[kSampleText];
+  return std::string(text, formatSample(v, text));
 }
 
 void PrintSink::write(const float* samples, int count) {
-  for (int i = 0; i < count; ++i)
-    std::fprintf(out_, "%.9g\n", static_cast<double>(samples[i]));
+  // One write per block: the C library's per-call locking and parsing of a
+  // format cost more than the filters whose output is printed.
+  text_.resize(static_cast<size_t>(count) * (kSampleText + 1));
+  char* end = text_.data();
+  for (int i = 0; i < count; ++i) {
+    end = formatSample(static_cast<double>(samples[i]), end);
+    *end++ = '\n';
+  }
+  std::fwrite(text_.data(), 1, static_cast<size_t>(end - text_.data()), out_);
 }
 
 bool PrintSink::finish(std::string* error) { return finishOutput(out_, "standard output", error); }

@@ -26,6 +26,7 @@ class PrintSink : public SampleSink {
 
  private:
   std::FILE* out_;
+  std::vector<char> text_;
 };
 
 // A mono 32-bit float WAV file; its sizes are filled in by finish.
@@ -53,7 +54,11 @@ class WavSink : public SampleSink {
 // closed stream loses output silently unless someone asks.
 bool finishOutput(std::FILE* out, const char* name, std::string* error);
 
+// printf's "%.9g" text of a sample: as a string, or written at `out`
+// (room for kSampleText characters) returning its end.
+constexpr int kSampleText = 32;
 std::string formatSample(double v);
+char* formatSample(double v, char* out);
 
 // A whole WAV file at once.
 bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error);

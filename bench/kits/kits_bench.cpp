@@ -1,6 +1,8 @@
 // What each generation's kit and host cost: one second of samples through a
 // pass-through module, at block 64, from the library's exports through the
-// host's block runner, beside a plain copy of the same samples.
+// host's block runner, beside a plain copy of the same samples and beside
+// the module's process routine called per block with no runner (the kit's
+// own share; the rest is the host's).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -40,7 +42,16 @@ void BM_PlainCopy(benchmark::State& state) {
   report(state);
 }
 
-void BM_Newest(benchmark::State& state) {
+// One second in blocks of `call`(offset, count).
+template <class Call>
+void perBlock(Call call) {
+  for (int at = 0; at < kRate; at += kBlock)
+    call(std::min(kBlock, kRate - at));
+}
+
+// Through the runner, or (direct) with its process slot called per block
+// once a first block has delivered the input's streaming state.
+void newest(benchmark::State& state, bool direct) {
   host::Gen3Library lib;
   std::string error;
   host::Gen3Runner runner(kRate, kBlock);
@@ -51,12 +62,22 @@ void BM_Newest(benchmark::State& state) {
   runner.runner().keepOutputs(false);
   runner.addInput(0, streaming());
   runner.addOutput(1);
+  if (!direct) {
+    for (auto _ : state)
+      runner.run(kRate, &error);
+    return report(state);
+  }
+  runner.run(kBlock, &error);
+  void* object = runner.module().object();
   for (auto _ : state)
-    runner.run(kRate, &error);
+    perBlock([&](int n) { host::callSlot<void>(object, host::slot::Process, n, static_cast<const host::TimedEvent*>(nullptr)); });
   report(state);
 }
 
-void BM_Older(benchmark::State& state) {
+void BM_Newest(benchmark::State& state) { newest(state, false); }
+void BM_NewestDirect(benchmark::State& state) { newest(state, true); }
+
+void older(benchmark::State& state, bool direct) {
   host::Gen2Library lib;
   std::string error;
   if (!lib.open(host::besideExecutable("benchkit_older.dll"), &error))
@@ -70,12 +91,21 @@ void BM_Older(benchmark::State& state) {
   dsp.setBlockSize(kBlock);
   dsp.setInput(dsp.findDspPin("In"), streaming());
   dsp.open();
+  if (!direct) {
+    for (auto _ : state)
+      dsp.run(kRate, &error);
+    return report(state);
+  }
+  dsp.run(kBlock, &error);
   for (auto _ : state)
-    dsp.run(kRate, &error);
+    perBlock([&](int n) { dsp.routine()(dsp.record()->object, 0, n); });
   report(state);
 }
 
-void BM_Oldest(benchmark::State& state) {
+void BM_Older(benchmark::State& state) { older(state, false); }
+void BM_OlderDirect(benchmark::State& state) { older(state, true); }
+
+void oldest(benchmark::State& state, bool direct) {
   host::Gen1Library lib;
   std::string error;
   if (!lib.open(host::besideExecutable("benchkit_oldest.wbp"), &error))
@@ -88,14 +118,27 @@ void BM_Oldest(benchmark::State& state) {
   runner.setSampleRate(kRate);
   runner.setBlockSize(kBlock);
   runner.setInput(runner.findPin("Input"), streaming());
+  if (!direct) {
+    for (auto _ : state)
+      runner.run(kRate, &error);
+    return report(state);
+  }
+  runner.run(kBlock, &error);
+  host::Gen1Module& module = runner.module();
   for (auto _ : state)
-    runner.run(kRate, &error);
+    perBlock([&](int n) { module.process(0, n); });
   report(state);
 }
 
+void BM_Oldest(benchmark::State& state) { oldest(state, false); }
+void BM_OldestDirect(benchmark::State& state) { oldest(state, true); }
+
 BENCHMARK(BM_PlainCopy);
+BENCHMARK(BM_NewestDirect);
 BENCHMARK(BM_Newest);
+BENCHMARK(BM_OlderDirect);
 BENCHMARK(BM_Older);
+BENCHMARK(BM_OldestDirect);
 BENCHMARK(BM_Oldest);
 
 }  // namespace

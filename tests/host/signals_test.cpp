@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "signals.h"
 
@@ -95,10 +99,85 @@ TEST(Wav, RoundTripsFloatSamples) {
   std::remove(path.c_str());
 }
 
+TEST(Signal, AStretchRendersAsItsSamplesOneByOne) {
+  // Stretches that start, end or cross the range, the step and the file's end.
+  const std::string path = "signal_test_stretch.wav";
+  std::string error;
+  ASSERT_TRUE(host::writeWav(path, {0.25f, -0.5f, 0.75f, 1.0f, -1.0f, 0.125f, 0.5f}, 44100, &error)) << error;
+  for (const std::string& text : std::vector<std::string>{"0.3", "dc:0.3@5-12", "sine:440:0.7@3-17", "saw:2000@0-9", "noise:0.5:3@7-30",
+                                 "step:6:-1:2", "step:6:-1:2@8-10", "wav:" + path, "wav:" + path + "@2-6"}) {
+    SCOPED_TRACE(text);
+    Signal s;
+    ASSERT_TRUE(Signal::parse(text, 44100, &s, &error)) << error;
+    std::vector<float> one(30);
+    for (int n = 0; n < 30; ++n)
+      s.render(n, &one[n], 1);
+    for (int start : {0, 1, 4, 5, 7, 11}) {
+      for (int count : {1, 3, 7, 13}) {
+        const auto stretch = render(s, start, count);
+        EXPECT_EQ(0, std::memcmp(stretch.data(), one.data() + start, sizeof(float) * count))
+            << "from " << start << ", " << count << " samples";
+      }
+    }
+  }
+  std::remove(path.c_str());
+}
+
 TEST(FormatSample, NineSignificantDigits) {
   EXPECT_EQ("0.100000001", host::formatSample(0.1f));
   EXPECT_EQ("-2", host::formatSample(-2.0f));
   EXPECT_EQ("1.00000001e-07", host::formatSample(1e-7f));
+}
+
+TEST(FormatSample, PrintsAsTheCLibraryPrintsNineDigits) {
+  // Scripts compare printed runs with earlier ones: every form printf's
+  // "%.9g" takes, from the same C library, exponent and NaN spelling included.
+  using L = std::numeric_limits<float>;
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1.0f / 3.0f, 1e-4f, 9.99999975e-05f, 1e-5f,
+                          123456789.0f, 999999999.0f, 1e9f, 1e10f, 1e-10f, 4.43916654e+29f, -8.47481321e-33f,
+                          L::min(), L::denorm_min(), -L::denorm_min(), 2.80259693e-45f, L::max(), -L::max(),
+                          L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(), 0.5f, 100000000.0f,
+                          16777216.0f, 16777217.0f, 0.000123456789f, 5e-324f,
+                          2097152.125f, 2097152.375f, -2097152.625f, 999999999.5f, 99999999.5f, 1e-13f, 1e29f,
+                          9.99999944e-14f, 0.00001f, 0.0001f, 1e8f, 99999995.0f, 999999936.0f};
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(nullptr, file);
+  host::PrintSink sink(file);
+  sink.write(values, static_cast<int>(std::size(values)));
+  std::string error;
+  ASSERT_TRUE(sink.finish(&error)) << error;
+  std::string expected;
+  for (float v : values) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    EXPECT_EQ(text, host::formatSample(v));
+    expected += text;
+    expected += '\n';
+  }
+  std::rewind(file);
+  std::string printed(expected.size() + 16, '\0');
+  printed.resize(std::fread(printed.data(), 1, printed.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(expected, printed);
+}
+
+TEST(FormatSample, AnyFloatAsTheCLibraryPrintsIt) {
+  // Bit patterns spread over every exponent, signs and NaNs included.
+  uint32_t state = 12345;
+  int wrong = 0;
+  for (int i = 0; i < 30000 && wrong < 5; ++i) {
+    state = state * 1664525u + 1013904223u;
+    float v;
+    std::memcpy(&v, &state, sizeof v);
+    if (i % 2)  // and as many in the range of audio, where most samples are
+      v = static_cast<float>(state >> 8) / 4194304.0f - 2.0f;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    if (host::formatSample(v) != text) {
+      ++wrong;
+      ADD_FAILURE() << text << " printed as " << host::formatSample(v);
+    }
+  }
 }
 
 }  // namespace
