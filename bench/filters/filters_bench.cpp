@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "gen3_runner.h"
-#include "com.h"
-#include "gen3.h"
+#include "newest_runner.h"
+#include "newest_com.h"
+#include "newest_library.h"
 #include "library.h"
 #include "ladspa_peers.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gen1_run.h"
-#include "gen2.h"
-#include "gen3_runner.h"
+#include "oldest_runner.h"
+#include "older.h"
+#include "newest_runner.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "gen1.h"
+#include "oldest_library.h"
 #include "ladspa_peers.h"
 
 using namespace bench;

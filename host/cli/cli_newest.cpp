@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "gen3.h"
+#include "newest_library.h"
 
 namespace host::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "cli_run.h"
-#include "gen3.h"
-#include "gen3_runner.h"
+#include "newest_library.h"
+#include "newest_runner.h"
 
 namespace host::cli {
 namespace {

@@ -1,9 +1,9 @@
 // wbhost commands for older-generation libraries (one module per library).
 #include <cstdio>
 
-#include "cli_gen2_gui.h"
+#include "cli_older_gui.h"
 #include "cli_run.h"
-#include "gen2.h"
+#include "older.h"
 
 namespace host::cli {
 namespace {

@@ -1,7 +1,7 @@
 // wbhost gui for older-generation libraries: drives the library's GUI
 // object step by step and prints every call that changes something, one a
 // line.
-#include "cli_gen2_gui.h"
+#include "cli_older_gui.h"
 
 #include <cstdio>
 

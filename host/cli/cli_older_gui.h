@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli_gui.h"
-#include "gen2.h"
+#include "older.h"
 
 namespace host::cli {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli_run.h"
-#include "gen1_run.h"
+#include "oldest_runner.h"
 
 namespace host::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui_host.h"
+#include "newest_gui_host.h"
 #include "wb_windows.h"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli.h"
-#include "gen2.h"
+#include "older.h"
 #include "signals.h"
 
 namespace host::cli {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli_gui.h"
-#include "gen3.h"
-#include "gui_host.h"
+#include "newest_library.h"
+#include "newest_gui_host.h"
 #include "paint_surface.h"
 
 namespace host::cli {

@@ -7,7 +7,7 @@
 
 #include "shape_store.h"
 #include "cli_gui.h"
-#include "gen2.h"
+#include "older.h"
 #include "signals.h"
 #include "sinks.h"
 

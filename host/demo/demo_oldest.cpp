@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli.h"
-#include "gen1_run.h"
+#include "oldest_runner.h"
 #include "sinks.h"
 
 namespace host::cli {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "gen3_runner.h"
+#include "newest_runner.h"
 #include "cli.h"
-#include "gen3.h"
+#include "newest_library.h"
 #include "signals.h"
 #include "sinks.h"
 

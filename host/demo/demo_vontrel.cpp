@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli.h"
-#include "gen3.h"
-#include "gui_host.h"
+#include "newest_library.h"
+#include "newest_gui_host.h"
 
 namespace host::cli {
 namespace {

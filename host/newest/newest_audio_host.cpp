@@ -1,4 +1,4 @@
-#include "audio_host.h"
+#include "newest_audio_host.h"
 
 #include <algorithm>
 #include <cstdio>

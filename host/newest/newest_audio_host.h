@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "com.h"
-#include "events.h"
+#include "newest_com.h"
+#include "newest_events.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "audio_module.h"
+#include "newest_audio_module.h"
 
 #include <cstdio>
 #include <type_traits>

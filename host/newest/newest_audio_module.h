@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
-#include "gen3.h"
+#include "newest_audio_host.h"
+#include "newest_library.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "com.h"
+#include "newest_com.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "events.h"
+#include "newest_events.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "gui_host.h"
+#include "newest_gui_host.h"
 
 #include <array>
 #include <charconv>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "com.h"
-#include "gen3.h"
+#include "newest_com.h"
+#include "newest_library.h"
 #include "wb_windows.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "gen3.h"
+#include "newest_library.h"
 
 #include <vector>
 

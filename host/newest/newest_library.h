@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "com.h"
+#include "newest_com.h"
 #include "library.h"
 
 namespace host {

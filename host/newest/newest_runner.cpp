@@ -1,4 +1,4 @@
-#include "gen3_runner.h"
+#include "newest_runner.h"
 
 namespace host {
 

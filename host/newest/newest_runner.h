@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
-#include "audio_module.h"
-#include "gen3.h"
+#include "newest_audio_host.h"
+#include "newest_audio_module.h"
+#include "newest_library.h"
 #include "runner.h"
 #include "schedule.h"
 #include "signals.h"

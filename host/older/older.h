@@ -3,10 +3,10 @@
 // objects the host drives.
 #pragma once
 
-#include "gen2_abi.h"
-#include "gen2_runner.h"
-#include "gen2_gui.h"
-#include "gen2_library.h"
-#include "gen2_object.h"
-#include "gen2_pins.h"
-#include "gen2_transport.h"
+#include "older_abi.h"
+#include "older_runner.h"
+#include "older_gui.h"
+#include "older_library.h"
+#include "older_object.h"
+#include "older_pins.h"
+#include "older_transport.h"

@@ -1,4 +1,4 @@
-#include "gen2_gui.h"
+#include "older_gui.h"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gen2_runner.h"
-#include "gen2_object.h"
+#include "older_runner.h"
+#include "older_object.h"
 #include "wb_windows.h"
 
 namespace host {

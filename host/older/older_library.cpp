@@ -1,6 +1,6 @@
-#include "gen2_library.h"
+#include "older_library.h"
 
-#include "gen2_runner.h"
+#include "older_runner.h"
 #include "numbers.h"
 
 namespace host {

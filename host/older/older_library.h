@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gen2_abi.h"
-#include "gen2_pins.h"
+#include "older_abi.h"
+#include "older_pins.h"
 #include "library.h"
 
 namespace host {

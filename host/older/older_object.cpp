@@ -1,8 +1,8 @@
-#include "gen2_object.h"
+#include "older_object.h"
 
 #include <map>
 
-#include "gen2_library.h"
+#include "older_library.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "gen2_pins.h"
+#include "older_pins.h"
 
 #include "numbers.h"
 

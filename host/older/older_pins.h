@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gen2_abi.h"
+#include "older_abi.h"
 
 namespace host {
 

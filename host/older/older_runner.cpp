@@ -1,4 +1,4 @@
-#include "gen2_runner.h"
+#include "older_runner.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "gen2_library.h"
-#include "gen2_object.h"
-#include "gen2_transport.h"
+#include "older_library.h"
+#include "older_object.h"
+#include "older_transport.h"
 #include "runner.h"
 #include "schedule.h"
 #include "signals.h"

@@ -1,4 +1,4 @@
-#include "gen2_transport.h"
+#include "older_transport.h"
 
 namespace host {
 

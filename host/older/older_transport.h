@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gen2_abi.h"
+#include "older_abi.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "gen1.h"
+#include "oldest_library.h"
 
 #include <cstring>
 #include <map>

@@ -1,4 +1,4 @@
-#include "gen1_run.h"
+#include "oldest_runner.h"
 
 #include "numbers.h"
 

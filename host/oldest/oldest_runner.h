@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gen1.h"
+#include "oldest_library.h"
 #include "runner.h"
 #include "schedule.h"
 #include "signals.h"

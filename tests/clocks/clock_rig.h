@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gen2.h"
+#include "older.h"
 #include "signals.h"
 
 namespace clock_test {

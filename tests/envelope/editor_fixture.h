@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "envelope_fixture.h"
-#include "gen2_gui.h"
+#include "older_gui.h"
 #include "surface.h"
 #if !defined(_WIN32)
 #include "wb_platform_linux_ui.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gen2.h"
+#include "older.h"
 #include "shape_store.h"
 
 namespace envelope_test {

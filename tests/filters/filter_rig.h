@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gen3_runner.h"
-#include "gen3.h"
+#include "newest_runner.h"
+#include "newest_library.h"
 #include "library.h"
 #include "signals.h"
 

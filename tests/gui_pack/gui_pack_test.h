@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gen3.h"
-#include "gui_host.h"
+#include "newest_library.h"
+#include "newest_gui_host.h"
 #include "paint_surface.h"
 
 namespace gui_pack_test {

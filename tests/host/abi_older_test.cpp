@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "abi_check.h"
-#include "gen2_abi.h"
+#include "older_abi.h"
 #include "wb_sdk2.h"
 
 namespace {

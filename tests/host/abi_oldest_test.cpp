@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "abi_check.h"
-#include "gen1.h"
+#include "oldest_library.h"
 #include "gen1_abi.h"
 
 namespace {

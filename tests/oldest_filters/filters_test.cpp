@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gen1.h"
-#include "gen1_run.h"
+#include "oldest_library.h"
+#include "oldest_runner.h"
 
 using namespace host;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gen1.h"
+#include "oldest_library.h"
 #include "probe_trace.h"
 
 using namespace host;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <ostream>
 
-#include "gen3_runner.h"
+#include "newest_runner.h"
 #include "kit_probe.h"
 
 using namespace host;

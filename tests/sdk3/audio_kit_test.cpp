@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "gen3_runner.h"
+#include "newest_runner.h"
 #include "kit_probe.h"
 
 using namespace host;

@@ -1,8 +1,8 @@
 // The factory as the host sees it, through the probe libraries' exports.
 #include <gtest/gtest.h>
 
-#include "com.h"
-#include "gen3.h"
+#include "newest_com.h"
+#include "newest_library.h"
 
 using namespace host;
 

@@ -1,6 +1,6 @@
 // The older kit's GUI side through the probe library's exports, with the
 // host's GUI side answering it.
-#include "gen2_gui.h"
+#include "older_gui.h"
 #include "probe_fixture.h"
 
 using namespace host;

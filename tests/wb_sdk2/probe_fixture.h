@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gen2.h"
+#include "older.h"
 #include "probe_protocol.h"
 
 namespace probe_test {
