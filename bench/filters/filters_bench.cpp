@@ -50,7 +50,7 @@ class OurFilter {
   }
 
  private:
-  host::Gen3Library lib_;
+  host::NewestLibrary lib_;
   host::AudioHost host_{kRate, kBlock};
   host::AudioModule module_;
   float signal_[kBlock] = {}, cutoff_[kBlock] = {}, resonance_[kBlock] = {}, output_[kBlock] = {};

@@ -41,9 +41,9 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 
 void BM_Newest(benchmark::State& state) {
-  host::Gen3Library lib;
+  host::NewestLibrary lib;
   std::string error;
-  host::Gen3Runner runner(kRate, kBlock);
+  host::NewestRunner runner(kRate, kBlock);
   if (!lib.open(host::besideExecutable("benchkit_newest.dll"), &error) ||
       !runner.create(lib, u"Pass Through", &error))
     return state.SkipWithError(error.c_str());
@@ -57,11 +57,11 @@ void BM_Newest(benchmark::State& state) {
 }
 
 void BM_Older(benchmark::State& state) {
-  host::Gen2Library lib;
+  host::OlderLibrary lib;
   std::string error;
   if (!lib.open(host::besideExecutable("benchkit_older.dll"), &error))
     return state.SkipWithError(error.c_str());
-  host::Gen2Runner dsp(lib);
+  host::OlderRunner dsp(lib);
   if (!dsp.create(&error))
     return state.SkipWithError(error.c_str());
   dsp.keepCalls(false);
@@ -76,11 +76,11 @@ void BM_Older(benchmark::State& state) {
 }
 
 void BM_Oldest(benchmark::State& state) {
-  host::Gen1Library lib;
+  host::OldestLibrary lib;
   std::string error;
   if (!lib.open(host::besideExecutable("benchkit_oldest.wbp"), &error))
     return state.SkipWithError(error.c_str());
-  host::Gen1Runner runner(lib);
+  host::OldestRunner runner(lib);
   if (!runner.create(&error))
     return state.SkipWithError(error.c_str());
   runner.keepLog(false);

@@ -9,7 +9,7 @@ namespace host::cli {
 namespace {
 
 int info(const Args& args) {
-  Gen3Library lib;
+  NewestLibrary lib;
   std::string error;
   if (!lib.open(args[0], &error))
     return fail(error);

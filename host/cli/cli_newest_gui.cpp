@@ -30,9 +30,9 @@ bool readPins(std::vector<GuiStep>& steps, std::vector<std::pair<int32_t, PinVal
   return true;
 }
 
-class Gen3Gui : public GuiStepRunner {
+class NewestGui : public GuiStepRunner {
  public:
-  Gen3Gui(GuiModule& module, GuiHost& host, const std::vector<std::pair<int32_t, PinValue>>& pins)
+  NewestGui(GuiModule& module, GuiHost& host, const std::vector<std::pair<int32_t, PinValue>>& pins)
       : module_(module), host_(host), pins_(pins) {}
 
   std::string run(const GuiStep& step, int* problems) override {
@@ -89,7 +89,7 @@ int gui(const Args& args) {
       !readPins(steps, &pins, &error))
     return fail(error, kExitUsage);
 
-  Gen3Library library;
+  NewestLibrary library;
   if (!library.open(args[0], &error))
     return fail(error);
   GdiplusSession gdiplus;
@@ -104,7 +104,7 @@ int gui(const Args& args) {
       if (step.kind != K::Init && step.kind != K::Set && step.kind != K::Notify && step.kind != K::Tick)
         return fail("step '" + step.text + "' needs a drawn module; '" + args[1] + "' is not one", kExitUsage);
 
-  Gen3Gui gui(module, host, pins);
+  NewestGui gui(module, host, pins);
   int problems = runGuiSteps(steps, gui, stdout);
   module.release();
   if (host.refCount() != 0) {

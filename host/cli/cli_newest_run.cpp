@@ -26,7 +26,7 @@ bool parseMidi(const std::string& text, std::vector<uint8_t>* bytes, int64_t* sa
   return true;
 }
 
-class Gen3Session : public RunSession {
+class NewestSession : public RunSession {
  public:
   bool load(const Args& args, size_t* used, std::string* error, int* code) override {
     if (args.size() < 2 || args[1].compare(0, 2, "--") == 0) {
@@ -106,11 +106,11 @@ class Gen3Session : public RunSession {
 
  private:
   std::string moduleId_;
-  Gen3Library lib_;
-  Gen3Runner runner_;
+  NewestLibrary lib_;
+  NewestRunner runner_;
 };
 
-const Registrar runVerb("run", Generation::Newest, runWith<Gen3Session>,
+const Registrar runVerb("run", Generation::Newest, runWith<NewestSession>,
                         "wbhost run LIBRARY MODULE_ID [--rate HZ] [--block N] [--samples N]\n"
                         "              [--in ID=SIGNAL]... [--out ID]... [--int ID=N]... [--float ID=X]...\n"
                         "              [--midi ID=HEXBYTES@SAMPLE]... [--print ID] [--wav ID=FILE]... [--calls]\n"

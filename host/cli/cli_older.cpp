@@ -9,11 +9,11 @@ namespace host::cli {
 namespace {
 
 int info(const Args& args) {
-  Gen2Library lib;
+  OlderLibrary lib;
   std::string error;
   if (!lib.open(args[0], &error))
     return fail(error);
-  const Gen2ModuleInfo& m = lib.info();
+  const OlderModuleInfo& m = lib.info();
   std::printf("library: %s\ngeneration: older\nname: %s\nidentifier: %s\nkit version: %d\n"
               "module flags: 0x%X\nmodule flags2: 0x%X\nabout:\n",
               args[0].c_str(), m.name.c_str(), m.identifier.c_str(), static_cast<int>(m.kitVersion),
@@ -21,7 +21,7 @@ int info(const Args& args) {
   printIndented(m.about);
   // Tab-separated so scripts can cut columns; "-" where there is none.
   std::printf("pins:\nindex\tdsp\tdir\ttype\tname\tdefault\tlist\tflags\n");
-  for (const Gen2Pin& p : lib.pins())
+  for (const OlderPin& p : lib.pins())
     std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\t0x%X\n", p.index,
                 p.dspIndex < 0 ? "-" : std::to_string(p.dspIndex).c_str(), p.direction == kDirOut ? "out" : "in",
                 datatypeName(p.datatype), p.name.c_str(), p.hasDefault ? p.defaultText.c_str() : "-",
@@ -29,7 +29,7 @@ int info(const Args& args) {
   return kExitOk;
 }
 
-class Gen2Session : public RunSession {
+class OlderSession : public RunSession {
  public:
   bool load(const Args& args, size_t*, std::string* error, int*) override {
     if (!lib_.open(args[0], error))
@@ -62,7 +62,7 @@ class Gen2Session : public RunSession {
     } else if (takeOption2(args, i, "--gui", &v)) {
       // Parsed now, so a bad step is a usage error like any option's.
       std::vector<GuiStep> steps;
-      if (parseGuiSteps({v}, 0, gen2GuiStepKinds(), &steps, error) && gui_.prepare(steps, error))
+      if (parseGuiSteps({v}, 0, olderGuiStepKinds(), &steps, error) && gui_.prepare(steps, error))
         guiSteps_.insert(guiSteps_.end(), steps.begin(), steps.end());
     } else if (args[*i] == "--play") {
       transport_.playing = true;
@@ -93,13 +93,13 @@ class Gen2Session : public RunSession {
       if (!is(pin, kDirIn, {kDtEnum, kDtInt, kDtBool}))
         return "--int needs an enum, int or bool input, not pin " + std::to_string(pin);
       int32_t word = 0;
-      if (!gen2::readWord(*dsp_.dspPin(pin), value, &word))
+      if (!older::readWord(*dsp_.dspPin(pin), value, &word))
         return "--int " + spec + ": not a whole number or an item of the pin's list";
       dsp_.setInt(pin, word);
       gui_.startWith(dsp_.dspPin(pin)->index, word);
     } else if (option == "--float") {
       int32_t word = 0;
-      if (!is(pin, kDirIn, {kDtFloat}) || !gen2::readWord(*dsp_.dspPin(pin), value, &word))
+      if (!is(pin, kDirIn, {kDtFloat}) || !older::readWord(*dsp_.dspPin(pin), value, &word))
         return "--float needs a float input and a number, not '" + spec + "'";
       dsp_.setInt(pin, word);
       gui_.startWith(dsp_.dspPin(pin)->index, word);
@@ -123,7 +123,7 @@ class Gen2Session : public RunSession {
     return runGui(error) && dsp_.run(settings.samples, error);
   }
   void printCalls() override {
-    for (const Gen2Call& c : dsp_.calls())
+    for (const OlderCall& c : dsp_.calls())
       std::printf("%s\n", c.describe().c_str());
   }
 
@@ -148,7 +148,7 @@ class Gen2Session : public RunSession {
     return cli::takeOption(args, i, name, value);
   }
   bool is(int32_t pin, int32_t direction, std::initializer_list<int32_t> types) const {
-    const Gen2Pin* p = dsp_.dspPin(pin);
+    const OlderPin* p = dsp_.dspPin(pin);
     if (!p || p->direction != direction)
       return false;
     for (int32_t t : types)
@@ -157,16 +157,16 @@ class Gen2Session : public RunSession {
     return false;
   }
 
-  Gen2Library lib_;
-  Gen2Runner dsp_{lib_};
-  Gen2GuiDriver gui_{lib_, nullptr};
+  OlderLibrary lib_;
+  OlderRunner dsp_{lib_};
+  OlderGuiDriver gui_{lib_, nullptr};
   std::vector<GuiStep> guiSteps_;
-  Gen2Transport transport_;
+  OlderTransport transport_;
   int latency_ = -1;
 };
 
 const Registrar infoVerb("info", Generation::Older, info, "wbhost info LIBRARY");
-const Registrar runVerb("run", Generation::Older, runWith<Gen2Session>,
+const Registrar runVerb("run", Generation::Older, runWith<OlderSession>,
                         "wbhost run LIBRARY [--rate HZ] [--block N] [--samples N] [--in PIN=SIGNAL]...\n"
                         "              [--int PIN=N|ITEM]... [--float PIN=X]... [--text PIN=TEXT]... [--out PIN]...\n"
                         "              [--print PIN] [--wav PIN=FILE]... [--calls] [--tempo BPM] [--position PPQ]\n"

@@ -28,25 +28,25 @@ constexpr intptr_t kStandInWindow = 0x5742;
 // Texts longer than this show their start and their length.
 constexpr size_t kShownText = 64;
 
-std::string pinName(const Gen2Library& library, int index) {
+std::string pinName(const OlderLibrary& library, int index) {
   const auto& pins = library.pins();
   return "pin " + std::to_string(index) +
          (index >= 0 && index < static_cast<int>(pins.size()) ? " (" + pins[index].name + ")" : " (no such pin)");
 }
 
 int32_t mouseOpcode(K kind) {
-  using namespace gen2::guiDispatch;
+  using namespace older::guiDispatch;
   return kind == K::Down ? LButtonDown : kind == K::Up ? LButtonUp : MouseMove;
 }
 
 }  // namespace
 
-const std::set<GuiStep::Kind>& gen2GuiStepKinds() {
+const std::set<GuiStep::Kind>& olderGuiStepKinds() {
   static const std::set<K> kinds = {K::Init, K::Set, K::Notify, K::Paint, K::Down, K::Move, K::Up, K::Choose};
   return kinds;
 }
 
-std::string describeHeldPin(const Gen2Gui::HeldPin& pin) {
+std::string describeHeldPin(const OlderGui::HeldPin& pin) {
   char buffer[32];
   if (pin.datatype == kDtText) {
     std::string shown = "\"";
@@ -65,13 +65,13 @@ std::string describeHeldPin(const Gen2Gui::HeldPin& pin) {
     return shown;
   }
   if (pin.datatype == kDtFloat || pin.datatype == kDtSample) {
-    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(gen2::floatOf(pin.word)));
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(older::floatOf(pin.word)));
     return buffer;
   }
   return std::to_string(pin.word);
 }
 
-Gen2GuiDriver::Gen2GuiDriver(Gen2Library& library, std::FILE* out) : Gen2Gui(library), out_(out) {
+OlderGuiDriver::OlderGuiDriver(OlderLibrary& library, std::FILE* out) : OlderGui(library), out_(out) {
   setEcho(true);
   keepCalls(false);
   Context outer{kOuterContext, 0, 0, 0};
@@ -83,8 +83,8 @@ Gen2GuiDriver::Gen2GuiDriver(Gen2Library& library, std::FILE* out) : Gen2Gui(lib
   setContext(kPanelContext, {kOuterContext, 0, 0, 0});
 }
 
-void Gen2GuiDriver::making() {
-  Gen2Gui::making();
+void OlderGuiDriver::making() {
+  OlderGui::making();
   for (const Prepared& p : starting_) {
     if (pin(p.pin) && pin(p.pin)->datatype == kDtText)
       setPinText(p.pin, p.text);
@@ -93,7 +93,7 @@ void Gen2GuiDriver::making() {
   }
 }
 
-bool Gen2GuiDriver::prepare(const std::vector<GuiStep>& steps, std::string* error) {
+bool OlderGuiDriver::prepare(const std::vector<GuiStep>& steps, std::string* error) {
   const auto& pins = library().pins();
   for (const GuiStep& step : steps) {
     Prepared p;
@@ -105,10 +105,10 @@ bool Gen2GuiDriver::prepare(const std::vector<GuiStep>& steps, std::string* erro
       }
     }
     if (step.kind == K::Set) {
-      const Gen2Pin& pin = pins[p.pin];
+      const OlderPin& pin = pins[p.pin];
       if (pin.datatype == kDtText) {
         p.text = step.value;
-      } else if (!gen2::readWord(pin, step.value, &p.word)) {
+      } else if (!older::readWord(pin, step.value, &p.word)) {
         const char* takes = pin.datatype == kDtEnum ? "a whole number or an item of its list"
                             : pin.datatype == kDtFloat || pin.datatype == kDtSample ? "a number"
                             : pin.datatype == kDtInt || pin.datatype == kDtBool   ? "a whole number"
@@ -129,13 +129,13 @@ bool Gen2GuiDriver::prepare(const std::vector<GuiStep>& steps, std::string* erro
   return true;
 }
 
-gen2::GuiContext Gen2GuiDriver::panel() const {
+older::GuiContext OlderGuiDriver::panel() const {
   // The size last painted, else the size the GUI asked for.
   return {paintedWidth_ >= 0 ? paintedWidth_ : width(), paintedHeight_ >= 0 ? paintedHeight_ : height(),
           kPanelContext};
 }
 
-std::string Gen2GuiDriver::run(const GuiStep& step, int* problems) {
+std::string OlderGuiDriver::run(const GuiStep& step, int* problems) {
   const Prepared& p = prepared_.at(next_++);
   switch (step.kind) {
     case K::Init: return std::to_string(initialize(false));
@@ -152,7 +152,7 @@ std::string Gen2GuiDriver::run(const GuiStep& step, int* problems) {
       *problems += paintStep(
           step,
           [&](HDC dc) {
-            gen2::GuiContext context = panel();
+            older::GuiContext context = panel();
             return static_cast<int32_t>(paint(&context, dc));
           },
           out_);
@@ -160,7 +160,7 @@ std::string Gen2GuiDriver::run(const GuiStep& step, int* problems) {
     case K::Down:
     case K::Move:
     case K::Up: {
-      gen2::GuiContext context = panel();
+      older::GuiContext context = panel();
       return std::to_string(mouse(mouseOpcode(step.kind), &context, step.numbers[2], step.numbers[0], step.numbers[1]));
     }
     case K::Choose:
@@ -173,9 +173,9 @@ std::string Gen2GuiDriver::run(const GuiStep& step, int* problems) {
   }
 }
 
-void Gen2GuiDriver::say(const std::string& line) { lines_.push_back(line); }
+void OlderGuiDriver::say(const std::string& line) { lines_.push_back(line); }
 
-void Gen2GuiDriver::notePopups() {
+void OlderGuiDriver::notePopups() {
 #if !defined(_WIN32)
   const auto& shown = platform::menus::showings();
   for (; popupsSeen_ < shown.size(); ++popupsSeen_) {
@@ -203,7 +203,7 @@ void Gen2GuiDriver::notePopups() {
 #endif
 }
 
-void Gen2GuiDriver::showCalls() {
+void OlderGuiDriver::showCalls() {
   notePopups();
   if (out_)
     for (const std::string& line : lines_)
@@ -211,7 +211,7 @@ void Gen2GuiDriver::showCalls() {
   lines_.clear();
 }
 
-int Gen2GuiDriver::finish() {
+int OlderGuiDriver::finish() {
   showCalls();
   int problems = 0;
   if (choicesPending_ > 0) {
@@ -225,12 +225,12 @@ int Gen2GuiDriver::finish() {
   return problems;
 }
 
-intptr_t Gen2GuiDriver::answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                               gen2::Word opt) {
+intptr_t OlderGuiDriver::answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                               older::Word opt) {
   notePopups();
   // Described before the host acts: an echo's calls follow the write.
-  using namespace gen2::guiCallback;
-  const Gen2Gui::HeldPin* held = pin(index);
+  using namespace older::guiCallback;
+  const OlderGui::HeldPin* held = pin(index);
   switch (opcode) {
     case Redraw: say("redraw"); break;
     case NotifyDsp:
@@ -268,7 +268,7 @@ intptr_t Gen2GuiDriver::answer(void* record, int32_t opcode, int32_t index, int3
           std::to_string(value) + " opt " + std::to_string(opt));
       break;
   }
-  return Gen2Gui::answer(record, opcode, index, value, pointer, opt);
+  return OlderGui::answer(record, opcode, index, value, pointer, opt);
 }
 
 namespace {
@@ -276,14 +276,14 @@ namespace {
 int gui(const Args& args) {
   std::vector<GuiStep> steps;
   std::string error;
-  if (!parseGuiSteps(args, 1, gen2GuiStepKinds(), &steps, &error))
+  if (!parseGuiSteps(args, 1, olderGuiStepKinds(), &steps, &error))
     return fail(error, kExitUsage);
-  Gen2Library library;
+  OlderLibrary library;
   if (!library.open(args[0], &error))
     return fail(error);
   // The host's own GDI+, for the PNG files.
   GdiplusSession gdiplus;
-  Gen2GuiDriver gui(library, stdout);
+  OlderGuiDriver gui(library, stdout);
   if (!gui.prepare(steps, &error))
     return fail(error, kExitUsage);
   if (!gui.create(&error))

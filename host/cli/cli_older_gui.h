@@ -15,17 +15,17 @@
 namespace host::cli {
 
 // The steps an older-generation GUI takes.
-const std::set<GuiStep::Kind>& gen2GuiStepKinds();
+const std::set<GuiStep::Kind>& olderGuiStepKinds();
 
 // A held pin's value for people: "3", "0.5", "\"text\"" (bytes outside
 // printable ASCII escaped, a long text cut short with its length).
-std::string describeHeldPin(const Gen2Gui::HeldPin& pin);
+std::string describeHeldPin(const OlderGui::HeldPin& pin);
 
-class Gen2GuiDriver : public Gen2Gui, public GuiStepRunner {
+class OlderGuiDriver : public OlderGui, public GuiStepRunner {
  public:
   // `out`: where results and calls go; null keeps them quiet (problems
   // still go to stderr).
-  Gen2GuiDriver(Gen2Library& library, std::FILE* out);
+  OlderGuiDriver(OlderLibrary& library, std::FILE* out);
 
   // Reads the pins and values the steps name, before any runs; false with
   // the message of the first that does not fit.
@@ -41,7 +41,7 @@ class Gen2GuiDriver : public Gen2Gui, public GuiStepRunner {
   int finish();
 
   intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                  gen2::Word opt) override;
+                  older::Word opt) override;
 
  protected:
   void making() override;
@@ -54,7 +54,7 @@ class Gen2GuiDriver : public Gen2Gui, public GuiStepRunner {
   };
   void say(const std::string& line);
   void notePopups();
-  gen2::GuiContext panel() const;
+  older::GuiContext panel() const;
 
   std::FILE* out_;
   std::vector<Prepared> prepared_;  // by step

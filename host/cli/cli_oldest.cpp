@@ -9,24 +9,24 @@ namespace host::cli {
 namespace {
 
 int info(const Args& args) {
-  Gen1Library lib;
-  Gen1Runner runner(lib);
+  OldestLibrary lib;
+  OldestRunner runner(lib);
   std::string error;
   if (!lib.open(args[0], &error) || !runner.create(&error))
     return fail(error);
-  const Gen1ModuleInfo& m = runner.info();
+  const OldestModuleInfo& m = runner.info();
   std::printf("library: %s\ngeneration: oldest\nname: %s\nidentifier: %s\nabout:\n", args[0].c_str(),
               m.name.c_str(), m.identifier.c_str());
   printIndented(m.about);
   // Tab-separated so scripts can cut columns; "-" where there is none.
   std::printf("pins:\nindex\tdir\ttype\tname\tdefault\n");
-  for (const Gen1PinInfo& p : runner.pins())
+  for (const OldestPinInfo& p : runner.pins())
     std::printf("%d\t%s\t%s\t%s\t%s\n", p.index, p.direction == kDirOut ? "out" : "in", datatypeName(p.datatype),
                 p.name.c_str(), p.hasDefault ? p.defaultText.c_str() : "-");
   return kExitOk;
 }
 
-class Gen1Session : public RunSession {
+class OldestSession : public RunSession {
  public:
   bool load(const Args& args, size_t*, std::string* error, int*) override {
     if (!lib_.open(args[0], error) || !runner_.create(error))
@@ -61,12 +61,12 @@ class Gen1Session : public RunSession {
   }
 
  private:
-  Gen1Library lib_;
-  Gen1Runner runner_{lib_};
+  OldestLibrary lib_;
+  OldestRunner runner_{lib_};
 };
 
 const Registrar infoVerb("info", Generation::Oldest, info, "wbhost info LIBRARY");
-const Registrar runVerb("run", Generation::Oldest, runWith<Gen1Session>,
+const Registrar runVerb("run", Generation::Oldest, runWith<OldestSession>,
                         "wbhost run LIBRARY [--rate HZ] [--block N] [--samples N] [--in PIN=SIGNAL]...\n"
                         "              [--out PIN]... [--print PIN] [--wav PIN=FILE]... [--calls]\n"
                         "                                  oldest generation: PIN is an index or a name; an\n"

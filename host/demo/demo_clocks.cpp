@@ -34,10 +34,10 @@ const ClockTake kTakes[] = {
     {5, "4", "Number", "16", "sixteenth-count-wrapped-at-16"},
 };
 
-bool setItem(Gen2Runner& dsp, const std::string& pin, const std::string& item, std::string* error) {
+bool setItem(OlderRunner& dsp, const std::string& pin, const std::string& item, std::string* error) {
   const int dspPin = dsp.findDspPin(pin);
   int32_t value = 0;
-  if (dspPin < 0 || !gen2::enumValue(dsp.dspPin(dspPin)->listOrRange, item, &value)) {
+  if (dspPin < 0 || !older::enumValue(dsp.dspPin(dspPin)->listOrRange, item, &value)) {
     *error = "no item '" + item + "' on pin '" + pin + "'";
     return false;
   }
@@ -46,7 +46,7 @@ bool setItem(Gen2Runner& dsp, const std::string& pin, const std::string& item, s
 }
 
 // Loads the library and makes its DSP object at the demo's rate and block.
-bool prepare(Gen2Library& lib, Gen2Runner& dsp, const char* file, std::string* error) {
+bool prepare(OlderLibrary& lib, OlderRunner& dsp, const char* file, std::string* error) {
   if (!lib.open(besideExecutable(file), error) || !dsp.create(error))
     return false;
   dsp.setSampleRate(static_cast<float>(kRate));
@@ -63,11 +63,11 @@ bool write(const std::string& path, const std::vector<float>& samples, const std
 
 // The clocks; the quarter-note pulses are kept for the second library.
 bool renderHostClock(const std::string& outDir, std::vector<float>* quarters, std::string* error) {
-  Gen2Library lib;
-  Gen2Runner dsp(lib);
+  OlderLibrary lib;
+  OlderRunner dsp(lib);
   if (!prepare(lib, dsp, "HostMultiClock.dll", error))
     return false;
-  Gen2Transport transport;
+  OlderTransport transport;
   transport.playing = true;
   transport.tempo = kTempo;
   dsp.setTransport(transport);
@@ -107,8 +107,8 @@ bool renderHostClock(const std::string& outDir, std::vector<float>* quarters, st
 // change to 1.0 at its sample and back to 0.0 at the next.
 bool renderVariPulses(const std::string& outDir, const std::vector<float>& clock, const char* width,
                       std::string* error) {
-  Gen2Library lib;
-  Gen2Runner dsp(lib);
+  OlderLibrary lib;
+  OlderRunner dsp(lib);
   if (!prepare(lib, dsp, "VariClockPulse.dll", error))
     return false;
   Signal widthSignal;

@@ -24,7 +24,7 @@ struct Picture {
   std::vector<std::pair<int32_t, PinValue>> pins;
 };
 
-bool paintPicture(Gen3Library& lib, const Picture& p, const std::string& dir) {
+bool paintPicture(NewestLibrary& lib, const Picture& p, const std::string& dir) {
   const std::string name = toUtf8(p.moduleId);
   GuiHost guiHost;
   GuiModule module;
@@ -57,7 +57,7 @@ bool paintPicture(Gen3Library& lib, const Picture& p, const std::string& dir) {
 }
 
 int drawnSection(const std::string& outDir) {
-  Gen3Library lib;
+  NewestLibrary lib;
   std::string error;
   if (!lib.open(besideExecutable("Vontrel.dll"), &error))
     return fail(error);

@@ -53,9 +53,9 @@ std::string stageText(const Take& take) {
 }
 
 // The envelope of a stage text, gate high for `gateSeconds`, into a WAV file.
-bool render(Gen2Library& lib, const std::string& text, double gateSeconds, double totalSeconds,
+bool render(OlderLibrary& lib, const std::string& text, double gateSeconds, double totalSeconds,
             const std::string& path, std::string* error) {
-  Gen2Runner dsp(lib);
+  OlderRunner dsp(lib);
   if (!dsp.create(error))
     return false;
   dsp.keepCalls(false);
@@ -89,7 +89,7 @@ const Take kTakes[] = {
 
 // The library beside wbhost, and the folder to write into; false with the
 // message given.
-bool prepare(Gen2Library& lib, const std::string& outDir) {
+bool prepare(OlderLibrary& lib, const std::string& outDir) {
   std::string error;
   if (!lib.open(besideExecutable("MultiStageEnvelope.dll"), &error))
     return fail(error), false;
@@ -97,7 +97,7 @@ bool prepare(Gen2Library& lib, const std::string& outDir) {
 }
 
 int envelopeSection(const std::string& outDir) {
-  Gen2Library lib;
+  OlderLibrary lib;
   if (!prepare(lib, outDir))
     return kExitFailure;
   std::string error;
@@ -124,28 +124,28 @@ enum : int {
 };
 
 // A paint of the whole panel, shown as a picture unless `path` is empty.
-bool paintEditor(Gen2Gui& editor, const std::string& path = {}, const std::string& what = {}) {
+bool paintEditor(OlderGui& editor, const std::string& path = {}, const std::string& what = {}) {
   PaintSurface surface(kPanelWidth, kPanelHeight);
   if (!surface.ok()) {
     fail("no device context to paint into");
     return false;
   }
-  gen2::GuiContext panel{kPanelWidth, kPanelHeight, 1};
+  older::GuiContext panel{kPanelWidth, kPanelHeight, 1};
   surface.paint([&](HDC dc) { return static_cast<int32_t>(editor.paint(&panel, dc)); });
   return path.empty() || showPicture(surface, path, what);
 }
 
 // A drag with the left button from one point to another.
-void drag(Gen2Gui& editor, int x0, int y0, int x1, int y1) {
-  using namespace gen2::guiDispatch;
-  gen2::GuiContext panel{kPanelWidth, kPanelHeight, 1};
+void drag(OlderGui& editor, int x0, int y0, int x1, int y1) {
+  using namespace older::guiDispatch;
+  older::GuiContext panel{kPanelWidth, kPanelHeight, 1};
   editor.mouse(LButtonDown, &panel, 0, x0, y0);
   editor.mouse(MouseMove, &panel, 0, x1, y1);
   editor.mouse(LButtonUp, &panel, 0, x1, y1);
 }
 
 int editorSection(const std::string& outDir) {
-  Gen2Library lib;
+  OlderLibrary lib;
   if (!prepare(lib, outDir))
     return kExitFailure;
   std::string error;
@@ -153,7 +153,7 @@ int editorSection(const std::string& outDir) {
 
   // A new module: the editor gives it its first-use settings and the default
   // envelope.
-  Gen2Gui fresh(lib);
+  OlderGui fresh(lib);
   fresh.setEcho(true);
   if (!fresh.create(&error))
     return fail(error);
@@ -167,7 +167,7 @@ int editorSection(const std::string& outDir) {
   // doubled (from 0.75 shown), drawn as a smoothed line on dark blue. Then
   // with the mouse: box 2, the end of the decay (x 400 x 0.05 / 0.15, level
   // 0.6 at y 80), dragged 40 rows up, 0.005 a row: level 0.8.
-  Gen2Gui edited(lib);
+  OlderGui edited(lib);
   edited.setEcho(true);
   if (!edited.create(&error))
     return fail(error);
@@ -175,7 +175,7 @@ int editorSection(const std::string& outDir) {
   edited.setPinText(kStorePin, stageText(kTakes[0]));
   edited.pinChanged(kStorePin);
   const std::pair<int, int32_t> edits[] = {
-      {kSustainPin, 1}, {kTotalTimePin, gen2::wordOf(1.5f)}, {kFxModePin, 2}, {kDisplayModePin, 1},
+      {kSustainPin, 1}, {kTotalTimePin, older::wordOf(1.5f)}, {kFxModePin, 2}, {kDisplayModePin, 1},
       {kBackgroundRedPin, 0}, {kBackgroundGreenPin, 0}, {kBackgroundBluePin, 64}, {kBandRedPin, 48},
       {kBandGreenPin, 48}, {kBandBluePin, 96}};
   for (const auto& [pin, word] : edits) {

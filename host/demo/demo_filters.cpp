@@ -47,12 +47,12 @@ bool writeSweep(const std::string& path, std::string* error) {
   return writeWav(path, sweep, kRate, error);
 }
 
-bool render(Gen3Library& lib, const std::u16string& moduleId, const Take& take, const std::string& sweep,
+bool render(NewestLibrary& lib, const std::u16string& moduleId, const Take& take, const std::string& sweep,
             const std::string& path, std::string* error) {
   Signal input, cutoff;
   if (!Signal::parse(kInput, kRate, &input, error) || !Signal::parse("wav:" + sweep, kRate, &cutoff, error))
     return false;
-  Gen3Runner runner(kRate, kBlock);
+  NewestRunner runner(kRate, kBlock);
   if (!runner.create(lib, moduleId, error))
     return false;
   runner.runner().keepOutputs(false);
@@ -67,7 +67,7 @@ bool render(Gen3Library& lib, const std::u16string& moduleId, const Take& take, 
 }
 
 int renderTakes(const char* library, const std::vector<Take>& takes, const std::string& outDir) {
-  Gen3Library lib;
+  NewestLibrary lib;
   std::string error;
   if (!lib.open(besideExecutable(library), &error))
     return fail(error);

@@ -23,8 +23,8 @@ struct Patch {
 };
 
 bool render(const Patch& p, const std::string& dir) {
-  Gen1Library lib;
-  Gen1Runner runner(lib);
+  OldestLibrary lib;
+  OldestRunner runner(lib);
   std::string error;
   auto failed = [&] {
     fail(std::string(p.library) + ": " + error);

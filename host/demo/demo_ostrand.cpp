@@ -37,8 +37,8 @@ std::string inFolder(std::string text, const std::string& dir) {
   return text;
 }
 
-bool render(Gen3Library& lib, const Patch& p, const std::string& dir) {
-  Gen3Runner runner(kRate, 64);
+bool render(NewestLibrary& lib, const Patch& p, const std::string& dir) {
+  NewestRunner runner(kRate, 64);
   std::string error;
   if (!runner.create(lib, p.moduleId, &error)) {
     fail(error);
@@ -102,7 +102,7 @@ void midiNotes(EventList& e) {
 }
 
 int ostrandSection(const std::string& outDir) {
-  Gen3Library lib;
+  NewestLibrary lib;
   std::string error;
   if (!lib.open(besideExecutable("Ostrand.dll"), &error))
     return fail(error);

@@ -21,7 +21,7 @@ enum : int32_t { kValuePin = 0, kDecimalsPin = 1, kTextPin = 2, kLivePin = 3 };
 // One display on a host that keeps what the module sends.
 class Display {
  public:
-  bool create(Gen3Library& lib, std::string* error) {
+  bool create(NewestLibrary& lib, std::string* error) {
     const int32_t status = module_.create(lib, u"My KVO FloatHi", host_);
     if (status != kResultOk)
       *error = "cannot create My KVO FloatHi (status " + std::to_string(status) + ")";
@@ -67,7 +67,7 @@ std::string row(const std::string& value, const std::string& shown) {
   return line;
 }
 
-bool show(Gen3Library& lib, std::vector<std::string>* lines, std::string* error) {
+bool show(NewestLibrary& lib, std::vector<std::string>* lines, std::string* error) {
   Display automatic;
   if (!automatic.create(lib, error))
     return false;
@@ -100,7 +100,7 @@ bool show(Gen3Library& lib, std::vector<std::string>* lines, std::string* error)
 }
 
 int vontrelSection(const std::string& outDir) {
-  Gen3Library lib;
+  NewestLibrary lib;
   std::string error;
   if (!lib.open(besideExecutable("Vontrel.dll"), &error))
     return fail(error);

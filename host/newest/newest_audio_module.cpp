@@ -59,7 +59,7 @@ auto AudioModule::guarded(const char* name, F call) {
   }
 }
 
-int32_t AudioModule::create(Gen3Library& lib, const std::u16string& moduleId, AudioHost& host) {
+int32_t AudioModule::create(NewestLibrary& lib, const std::u16string& moduleId, AudioHost& host) {
   release();
   int32_t status =
       guarded("createInstance", [&] { return lib.createInstance(moduleId, kSubTypeDsp, host.unknown(), &object_); });

@@ -32,7 +32,7 @@ class AudioModule {
   ~AudioModule() { release(); }
 
   // The factory's status; on success the object holds the one reference.
-  int32_t create(Gen3Library& lib, const std::u16string& moduleId, AudioHost& host);
+  int32_t create(NewestLibrary& lib, const std::u16string& moduleId, AudioHost& host);
   void* object() const { return object_; }
   int32_t open();
   int32_t setBuffer(int32_t pinId, float* buffer);

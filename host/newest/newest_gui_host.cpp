@@ -302,7 +302,7 @@ int32_t GuiHost::requestRedrawSlot(void* self, const void* area) {
 
 // ---- the module -------------------------------------------------------------
 
-int32_t GuiModule::create(Gen3Library& library, const std::u16string& moduleId, GuiHost& host) {
+int32_t GuiModule::create(NewestLibrary& library, const std::u16string& moduleId, GuiHost& host) {
   release();
   host_ = &host;
   void* object = nullptr;

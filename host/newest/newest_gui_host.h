@@ -129,7 +129,7 @@ class GuiModule {
 
   // createInstance with MP_SUB_TYPE_GUI; on success holds the one reference
   // and, for a drawn module, its IWbGraphicsComposited.
-  int32_t create(Gen3Library& library, const std::u16string& moduleId, GuiHost& host);
+  int32_t create(NewestLibrary& library, const std::u16string& moduleId, GuiHost& host);
   // Gives back every reference held; the count that the last release
   // answered (0 when the object is gone).
   int32_t release();

@@ -4,7 +4,7 @@
 
 namespace host {
 
-bool Gen3Library::open(const std::string& path, std::string* error) {
+bool NewestLibrary::open(const std::string& path, std::string* error) {
   close();
   if (!library_.open(path, error))
     return false;
@@ -27,19 +27,19 @@ bool Gen3Library::open(const std::string& path, std::string* error) {
   return true;
 }
 
-void Gen3Library::close() {
+void NewestLibrary::close() {
   if (factory_)
     release(factory_);
   factory_ = nullptr;
   library_.close();
 }
 
-int32_t Gen3Library::createInstance(const std::u16string& moduleId, int32_t subType, void* host,
+int32_t NewestLibrary::createInstance(const std::u16string& moduleId, int32_t subType, void* host,
                                     void** object) {
   return callSlot<int32_t>(factory_, slot::CreateInstance, moduleId.c_str(), subType, host, object);
 }
 
-int32_t Gen3Library::versionInfo(int32_t* version, std::u16string* text, int32_t limit) {
+int32_t NewestLibrary::versionInfo(int32_t* version, std::u16string* text, int32_t limit) {
   std::vector<char16_t> buffer(limit > 0 ? limit : 1, u'\0');
   int32_t r = callSlot<int32_t>(factory_, slot::GetVersionInfo, version, limit, buffer.data());
   if (text)

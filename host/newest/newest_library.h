@@ -9,7 +9,7 @@
 
 namespace host {
 
-class Gen3Library {
+class NewestLibrary {
  public:
   // Loads the library and asks MP_GetFactory for the factory.
   bool open(const std::string& path, std::string* error);

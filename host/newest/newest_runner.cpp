@@ -2,10 +2,10 @@
 
 namespace host {
 
-Gen3Runner::Gen3Runner(int sampleRate, int blockSize)
+NewestRunner::NewestRunner(int sampleRate, int blockSize)
     : host_(sampleRate, blockSize), runner_(*this, sampleRate, blockSize) {}
 
-bool Gen3Runner::create(Gen3Library& lib, const std::u16string& moduleId, std::string* error, bool open) {
+bool NewestRunner::create(NewestLibrary& lib, const std::u16string& moduleId, std::string* error, bool open) {
   int32_t status = module_.create(lib, moduleId, host_);
   if (status != kResultOk) {
     if (error)
@@ -19,12 +19,12 @@ bool Gen3Runner::create(Gen3Library& lib, const std::u16string& moduleId, std::s
   return true;
 }
 
-void Gen3Runner::keepCalls(bool on) {
+void NewestRunner::keepCalls(bool on) {
   host_.keepCalls(on);
   keepBlocks_ = on;
 }
 
-bool Gen3Runner::attach(std::string* error) {
+bool NewestRunner::attach(std::string* error) {
   for (int32_t pin : runner_.pins()) {
     if (module_.setBuffer(pin, runner_.buffer(pin)) != kResultOk) {
       if (error)
@@ -37,7 +37,7 @@ bool Gen3Runner::attach(std::string* error) {
 
 // Edges go straight into the schedule: at one time they come before events
 // added since, which may change the same input.
-void Gen3Runner::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
+void NewestRunner::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
   if (replacement)
     runner_.switchInput(pin, *replacement, static_cast<int>(at - runner_.blockStart()));
   EventList one;
@@ -49,9 +49,9 @@ void Gen3Runner::edge(int64_t at, int32_t pin, bool streaming, const Signal* rep
     schedule_.add(at, std::move(e));
 }
 
-bool Gen3Runner::sleepsUntil(int64_t end) const { return asleep_ && !schedule_.dueBefore(end) && added_.empty(); }
+bool NewestRunner::sleepsUntil(int64_t end) const { return asleep_ && !schedule_.dueBefore(end) && added_.empty(); }
 
-bool Gen3Runner::run(int64_t samples, std::string* error) {
+bool NewestRunner::run(int64_t samples, std::string* error) {
   if (!module_.object()) {
     if (error)
       *error = "no module to run";
@@ -63,7 +63,7 @@ bool Gen3Runner::run(int64_t samples, std::string* error) {
   return runner_.run(samples, error);
 }
 
-void Gen3Runner::block(int64_t start, int count) {
+void NewestRunner::block(int64_t start, int count) {
   // Events added since the last block join the schedule in time order.
   for (EventList::Entry& e : added_.take())
     schedule_.add(e.time, std::move(e));
@@ -86,12 +86,12 @@ void Gen3Runner::block(int64_t start, int count) {
     blocks_.push_back({start, count, true});
 }
 
-void Gen3Runner::slept(int64_t start, int count) {
+void NewestRunner::slept(int64_t start, int count) {
   if (keepBlocks_)
     blocks_.push_back({start, count, false});
 }
 
-bool Gen3Runner::check(std::string* error) {
+bool NewestRunner::check(std::string* error) {
   if (module_.fpViolations().size() > checkedFp_) {
     if (error)
       *error = module_.fpViolations()[checkedFp_];

@@ -17,9 +17,9 @@
 
 namespace host {
 
-class Gen3Runner : private Runner::Driver {
+class NewestRunner : private Runner::Driver {
  public:
-  Gen3Runner(int sampleRate = 44100, int blockSize = 64);
+  NewestRunner(int sampleRate = 44100, int blockSize = 64);
   // The block size is the host's (host().setBlockSize changes both).
 
   AudioHost& host() { return host_; }
@@ -28,7 +28,7 @@ class Gen3Runner : private Runner::Driver {
   Runner& runner() { return runner_; }
 
   // Creates the module; opens it unless told not to.
-  bool create(Gen3Library& lib, const std::u16string& moduleId, std::string* error, bool open = true);
+  bool create(NewestLibrary& lib, const std::u16string& moduleId, std::string* error, bool open = true);
   // Audio pins (before the first run). At the start every input's state is
   // announced: a stream start, or a stream stop for one that does not stream.
   void addInput(int32_t pinId, const Signal& signal) { runner_.setInput(pinId, signal); }

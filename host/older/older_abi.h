@@ -14,7 +14,7 @@
 
 #include "pin_codes.h"
 
-namespace host::gen2 {
+namespace host::older {
 
 using Word = int32_t;
 inline Word wordOf(float f) { return std::bit_cast<Word>(f); }
@@ -173,4 +173,4 @@ static_assert(sizeof(ProcessPointerBlock) == 16);
 static_assert(sizeof(PluginHostCall) == 20);
 #endif
 
-}  // namespace host::gen2
+}  // namespace host::older

@@ -2,42 +2,42 @@
 
 namespace host {
 
-Gen2Gui::Gen2Gui(Gen2Library& library) : Gen2Object(library, gen2::kKindGui) {}
+OlderGui::OlderGui(OlderLibrary& library) : OlderObject(library, older::kKindGui) {}
 
-Gen2Gui::~Gen2Gui() { close(); }
+OlderGui::~OlderGui() { close(); }
 
 // Pins first: a constructor may already read them.
-void Gen2Gui::making() {
+void OlderGui::making() {
   pins_.clear();
-  for (const Gen2Pin& p : library().pins()) {
+  for (const OlderPin& p : library().pins()) {
     HeldPin v;
     v.datatype = p.datatype;
     if (p.datatype == kDtText)
       v.text = p.defaultText;
     else if (p.datatype == kDtSample)
-      v.word = gen2::wordOf(gen2DefaultSample(p));
+      v.word = older::wordOf(olderDefaultSample(p));
     else
-      v.word = gen2DefaultWord(p);
+      v.word = olderDefaultWord(p);
     pins_.push_back(std::move(v));
   }
 }
 
-const Gen2Gui::HeldPin* Gen2Gui::pin(int index) const {
+const OlderGui::HeldPin* OlderGui::pin(int index) const {
   return index >= 0 && index < static_cast<int>(pins_.size()) ? &pins_[index] : nullptr;
 }
 
-void Gen2Gui::setPinWord(int index, int32_t word) {
+void OlderGui::setPinWord(int index, int32_t word) {
   if (index >= 0 && index < static_cast<int>(pins_.size()))
     pins_[index].word = word;
 }
 
-void Gen2Gui::setPinText(int index, const std::string& text) {
+void OlderGui::setPinText(int index, const std::string& text) {
   if (index >= 0 && index < static_cast<int>(pins_.size()))
     pins_[index].text = text;
 }
 
 // A pin the GUI wrote that the DSP object shares reaches it as a change.
-void Gen2Gui::relay(int index) {
+void OlderGui::relay(int index) {
   const auto& table = library().pins();
   if (!dsp_ || index < 0 || index >= static_cast<int>(table.size()) || table[index].dspIndex < 0)
     return;
@@ -49,7 +49,7 @@ void Gen2Gui::relay(int index) {
     dsp_->setInt(dsp, v.word);
 }
 
-void Gen2Gui::echo(int index) {
+void OlderGui::echo(int index) {
   constexpr int kMaxEchoDepth = 8;
   if (!echo_)
     return;
@@ -62,7 +62,7 @@ void Gen2Gui::echo(int index) {
   --echoDepth_;
 }
 
-intptr_t Gen2Gui::answer(void*, int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt) {
+intptr_t OlderGui::answer(void*, int32_t opcode, int32_t index, int32_t value, void* pointer, older::Word opt) {
   logCall(opcode, index, value, pointer, opt, 0);
   bool validPin = index >= 0 && index < static_cast<int>(pins_.size());
   auto context = [&]() -> const Context& {
@@ -71,29 +71,29 @@ intptr_t Gen2Gui::answer(void*, int32_t opcode, int32_t index, int32_t value, vo
     return it == contexts_.end() ? kNone : it->second;
   };
   switch (opcode) {
-    case gen2::guiCallback::Redraw: ++redraws_; return 0;
-    case gen2::guiCallback::NotifyDsp:
+    case older::guiCallback::Redraw: ++redraws_; return 0;
+    case older::guiCallback::NotifyDsp:
       if (dsp_)
-        dsp_->dispatch(gen2::dispatch::GuiNotify, index, value, pointer);
+        dsp_->dispatch(older::dispatch::GuiNotify, index, value, pointer);
       return 0;
-    case gen2::guiCallback::Resize:
+    case older::guiCallback::Resize:
       width_ = index;
       height_ = value;
       return 0;
-    case gen2::guiCallback::WritePinText:
+    case older::guiCallback::WritePinText:
       if (validPin) {
         pins_[index].text = pointer ? static_cast<const char*>(pointer) : "";
         relay(index);
         echo(index);
       }
       return 0;
-    case gen2::guiCallback::ReadPinText:
+    case older::guiCallback::ReadPinText:
       return validPin ? reinterpret_cast<intptr_t>(pins_[index].text.c_str()) : 0;
-    case gen2::guiCallback::ReadPinValue:
+    case older::guiCallback::ReadPinValue:
       if (validPin && pointer)
         *static_cast<int32_t*>(pointer) = pins_[index].word;
       return 0;
-    case gen2::guiCallback::WritePinValue:
+    case older::guiCallback::WritePinValue:
       if (validPin) {
         int32_t type = pins_[index].datatype;
         pins_[index].word = type == kDtFloat || type == kDtSample ? opt : value;
@@ -101,15 +101,15 @@ intptr_t Gen2Gui::answer(void*, int32_t opcode, int32_t index, int32_t value, vo
         echo(index);
       }
       return 0;
-    case gen2::guiCallback::Capture:
-    case gen2::guiCallback::ReleaseCapture:
-      capture_ = opcode == gen2::guiCallback::Capture;
-      captureContext_ = capture_ && pointer ? static_cast<const gen2::GuiContext*>(pointer)->context : -1;
+    case older::guiCallback::Capture:
+    case older::guiCallback::ReleaseCapture:
+      capture_ = opcode == older::guiCallback::Capture;
+      captureContext_ = capture_ && pointer ? static_cast<const older::GuiContext*>(pointer)->context : -1;
       return 0;
-    case gen2::guiCallback::HasCapture: return capture_ ? 1 : 0;
-    case gen2::guiCallback::GetWindowHandle: return context().window;
-    case gen2::guiCallback::GetParentContext: return context().parent;
-    case gen2::guiCallback::GetContextOffset:
+    case older::guiCallback::HasCapture: return capture_ ? 1 : 0;
+    case older::guiCallback::GetWindowHandle: return context().window;
+    case older::guiCallback::GetParentContext: return context().parent;
+    case older::guiCallback::GetContextOffset:
       if (pointer) {
         auto* xy = static_cast<int32_t*>(pointer);
         xy[0] = context().x;

@@ -15,7 +15,7 @@
 
 namespace host {
 
-class Gen2Gui : public Gen2Object {
+class OlderGui : public OlderObject {
  public:
   // A drawing context as the host describes it to the GUI.
   struct Context {
@@ -32,30 +32,30 @@ class Gen2Gui : public Gen2Object {
   };
 
   // makeModule kind 2 (create); pins start from the table's default texts.
-  explicit Gen2Gui(Gen2Library& library);
-  virtual ~Gen2Gui();
-  gen2::GuiRecord* record() const { return static_cast<gen2::GuiRecord*>(rawRecord()); }
+  explicit OlderGui(OlderLibrary& library);
+  virtual ~OlderGui();
+  older::GuiRecord* record() const { return static_cast<older::GuiRecord*>(rawRecord()); }
 
   // The DSP object that receives WB_GUIHOST_NOTIFY_DSP and the GUI's writes
   // to pins it shares.
-  void link(Gen2Runner* dsp) { dsp_ = dsp; }
+  void link(OlderRunner* dsp) { dsp_ = dsp; }
 
-  intptr_t initialize(bool loadedFromFile) { return dispatch(gen2::guiDispatch::Initialize, loadedFromFile ? 1 : 0); }
-  intptr_t paint(gen2::GuiContext* context, int32_t deviceContext = 0) {
-    return dispatch(gen2::guiDispatch::Paint, deviceContext, 0, context);
+  intptr_t initialize(bool loadedFromFile) { return dispatch(older::guiDispatch::Initialize, loadedFromFile ? 1 : 0); }
+  intptr_t paint(older::GuiContext* context, int32_t deviceContext = 0) {
+    return dispatch(older::guiDispatch::Paint, deviceContext, 0, context);
   }
   // The protocol passes the device context in a 32-bit word; GDI handles
   // fit one on every build.
-  intptr_t paint(gen2::GuiContext* context, HDC dc) {
+  intptr_t paint(older::GuiContext* context, HDC dc) {
     return paint(context, static_cast<int32_t>(reinterpret_cast<intptr_t>(dc)));
   }
-  intptr_t mouse(int32_t opcode, gen2::GuiContext* context, int32_t keyFlags, int32_t x, int32_t y) {
+  intptr_t mouse(int32_t opcode, older::GuiContext* context, int32_t keyFlags, int32_t x, int32_t y) {
     return dispatch(opcode, x, y, context, keyFlags);
   }
   // The host changes a pin, then tells the GUI.
   void setPinWord(int index, int32_t word);
   void setPinText(int index, const std::string& text);
-  intptr_t pinChanged(int index) { return dispatch(gen2::guiDispatch::PinValueChange, index); }
+  intptr_t pinChanged(int index) { return dispatch(older::guiDispatch::PinValueChange, index); }
 
   const HeldPin* pin(int index) const;
   void setContext(int32_t index, const Context& context) { contexts_[index] = context; }
@@ -74,7 +74,7 @@ class Gen2Gui : public Gen2Object {
   int32_t height() const { return height_; }
 
   intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                  gen2::Word opt) override;
+                  older::Word opt) override;
 
  protected:
   void making() override;
@@ -84,7 +84,7 @@ class Gen2Gui : public Gen2Object {
   void relay(int index);
   void echo(int index);
 
-  Gen2Runner* dsp_ = nullptr;
+  OlderRunner* dsp_ = nullptr;
   std::vector<HeldPin> pins_;
   std::map<int32_t, Context> contexts_;
   int redraws_ = 0;

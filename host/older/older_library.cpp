@@ -9,7 +9,7 @@ namespace {
 std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 }  // namespace
 
-bool Gen2Library::open(const std::string& path, std::string* error) {
+bool OlderLibrary::open(const std::string& path, std::string* error) {
   close();
   if (!library_.open(path, error))
     return false;
@@ -19,25 +19,25 @@ bool Gen2Library::open(const std::string& path, std::string* error) {
     close();
     return false;
   };
-  properties_ = reinterpret_cast<gen2::GetModuleProperties>(library_.symbol("getModuleProperties"));
-  make_ = reinterpret_cast<gen2::MakeModule>(library_.symbol("makeModule"));
+  properties_ = reinterpret_cast<older::GetModuleProperties>(library_.symbol("getModuleProperties"));
+  make_ = reinterpret_cast<older::MakeModule>(library_.symbol("makeModule"));
   if (!properties_ || !make_)
     return fail("not an older-generation library (no getModuleProperties and makeModule)");
-  gen2::ModuleProperties p{};
+  older::ModuleProperties p{};
   if (properties_(0, &p) == 0)
     return fail("getModuleProperties answered 0 for module 0");
   info_ = {text(p.name), text(p.identifier), text(p.about), p.moduleFlags, p.moduleFlags2, p.kitVersion};
-  auto* record = static_cast<gen2::ModuleRecord*>(make_(0, gen2::kKindDsp, nullptr, 0));
+  auto* record = static_cast<older::ModuleRecord*>(make_(0, older::kKindDsp, nullptr, 0));
   if (!record)
     return fail("makeModule made no DSP object");
-  if (record->magic != gen2::kMagicDsp || !record->dispatcher)
+  if (record->magic != older::kMagicDsp || !record->dispatcher)
     return fail("makeModule answered something that is not a DSP record");
-  pins_ = gen2::readPinTable(record);
-  record->dispatcher(record, gen2::dispatch::Close, 0, 0, nullptr, 0);
+  pins_ = older::readPinTable(record);
+  record->dispatcher(record, older::dispatch::Close, 0, 0, nullptr, 0);
   return true;
 }
 
-void Gen2Library::close() {
+void OlderLibrary::close() {
   // Objects of the library go before its code does.
   while (!clones_.empty())
     clones_.back()->close();
@@ -48,21 +48,21 @@ void Gen2Library::close() {
   library_.close();
 }
 
-int32_t Gen2Library::getModuleProperties(int32_t index, void* properties) const {
+int32_t OlderLibrary::getModuleProperties(int32_t index, void* properties) const {
   return properties_ ? properties_(index, properties) : 0;
 }
 
-void* Gen2Library::makeModule(int32_t index, int32_t kind, gen2::Callback callback, int32_t hostValue) const {
+void* OlderLibrary::makeModule(int32_t index, int32_t kind, older::Callback callback, int32_t hostValue) const {
   return make_ ? make_(index, kind, callback, hostValue) : nullptr;
 }
 
-int Gen2Library::findPin(const std::string& indexOrName) const { return host::findPin(pins_, indexOrName); }
+int OlderLibrary::findPin(const std::string& indexOrName) const { return host::findPin(pins_, indexOrName); }
 
-intptr_t Gen2Library::firstClone() const {
+intptr_t OlderLibrary::firstClone() const {
   return clones_.empty() ? 0 : reinterpret_cast<intptr_t>(clones_.front()->record());
 }
 
-intptr_t Gen2Library::nextClone(const void* record) const {
+intptr_t OlderLibrary::nextClone(const void* record) const {
   for (size_t i = 0; i < clones_.size(); ++i)
     if (clones_[i]->record() == record)
       return i + 1 < clones_.size() ? reinterpret_cast<intptr_t>(clones_[i + 1]->record()) : 0;

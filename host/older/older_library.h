@@ -12,13 +12,13 @@
 
 namespace host {
 
-class Gen2Runner;
+class OlderRunner;
 
-class Gen2Library {
+class OlderLibrary {
  public:
-  Gen2Library() = default;
-  Gen2Library(const Gen2Library&) = delete;
-  Gen2Library& operator=(const Gen2Library&) = delete;
+  OlderLibrary() = default;
+  OlderLibrary(const OlderLibrary&) = delete;
+  OlderLibrary& operator=(const OlderLibrary&) = delete;
 
   // Loads the library, reads its description (index 0) and its pin table
   // (through a DSP object made and closed for the purpose).
@@ -27,27 +27,27 @@ class Gen2Library {
   Library& library() { return library_; }
 
   int32_t getModuleProperties(int32_t index, void* properties) const;
-  void* makeModule(int32_t index, int32_t kind, gen2::Callback callback, int32_t hostValue) const;
-  gen2::MakeModule maker() const { return make_; }
+  void* makeModule(int32_t index, int32_t kind, older::Callback callback, int32_t hostValue) const;
+  older::MakeModule maker() const { return make_; }
 
-  const Gen2ModuleInfo& info() const { return info_; }
-  const std::vector<Gen2Pin>& pins() const { return pins_; }
+  const OlderModuleInfo& info() const { return info_; }
+  const std::vector<OlderPin>& pins() const { return pins_; }
   // Description index of a pin given by index or name; -1 when none.
   int findPin(const std::string& indexOrName) const;
 
   // The host's list of copies of this module: live DSP objects, oldest first.
-  std::vector<Gen2Runner*>& clones() { return clones_; }
+  std::vector<OlderRunner*>& clones() { return clones_; }
   // The record of the first copy, and of the one after `record`; 0 at the end.
   intptr_t firstClone() const;
   intptr_t nextClone(const void* record) const;
 
  private:
   Library library_;
-  gen2::GetModuleProperties properties_ = nullptr;
-  gen2::MakeModule make_ = nullptr;
-  Gen2ModuleInfo info_;
-  std::vector<Gen2Pin> pins_;
-  std::vector<Gen2Runner*> clones_;
+  older::GetModuleProperties properties_ = nullptr;
+  older::MakeModule make_ = nullptr;
+  OlderModuleInfo info_;
+  std::vector<OlderPin> pins_;
+  std::vector<OlderRunner*> clones_;
 };
 
 }  // namespace host

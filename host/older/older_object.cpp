@@ -8,14 +8,14 @@ namespace host {
 
 namespace {
 
-std::map<const void*, Gen2Peer*>& peers() {
-  static std::map<const void*, Gen2Peer*> table;
+std::map<const void*, OlderPeer*>& peers() {
+  static std::map<const void*, OlderPeer*> table;
   return table;
 }
-Gen2Peer* g_making = nullptr;
+OlderPeer* g_making = nullptr;
 
 const char* opcodeName(int32_t opcode) {
-  using namespace gen2::callback;
+  using namespace older::callback;
   switch (opcode) {
     case PinStatus: return "pin status";
     case IsPinConnected: return "is pin connected";
@@ -35,8 +35,8 @@ const char* opcodeName(int32_t opcode) {
 
 }  // namespace
 
-std::string Gen2Call::describe() const {
-  using namespace gen2::callback;
+std::string OlderCall::describe() const {
+  using namespace older::callback;
   std::string at = "clock " + std::to_string(clock) + ": ";
   switch (opcode) {
     case PinStatus:
@@ -55,12 +55,12 @@ std::string Gen2Call::describe() const {
          std::to_string(index) + " value " + std::to_string(value);
 }
 
-namespace gen2 {
+namespace older {
 
 intptr_t hostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer, Word opt) {
   try {
     auto it = peers().find(record);
-    Gen2Peer* peer = it != peers().end() ? it->second : g_making;
+    OlderPeer* peer = it != peers().end() ? it->second : g_making;
     if (!peer)
       return 0;
     if (it == peers().end())
@@ -71,11 +71,11 @@ intptr_t hostCallback(void* record, int32_t opcode, int32_t index, int32_t value
   }
 }
 
-}  // namespace gen2
+}  // namespace older
 
-bool Gen2Object::create(std::string* error, int32_t hostValue) {
+bool OlderObject::create(std::string* error, int32_t hostValue) {
   close();
-  const bool dsp = kind_ == gen2::kKindDsp;
+  const bool dsp = kind_ == older::kKindDsp;
   const char* what = dsp ? "DSP" : "GUI";
   if (!library_.maker()) {
     if (error)
@@ -83,12 +83,12 @@ bool Gen2Object::create(std::string* error, int32_t hostValue) {
     return false;
   }
   making();
-  Gen2Peer* outer = g_making;
+  OlderPeer* outer = g_making;
   g_making = this;
-  void* record = library_.maker()(0, kind_, &gen2::hostCallback, hostValue);
+  void* record = library_.maker()(0, kind_, &older::hostCallback, hostValue);
   g_making = outer;
   const int32_t magic = record ? *static_cast<const int32_t*>(record) : 0;
-  if (!record || magic != (dsp ? gen2::kMagicDsp : gen2::kMagicGui)) {
+  if (!record || magic != (dsp ? older::kMagicDsp : older::kMagicGui)) {
     if (record)
       peers().erase(record);
     if (error)
@@ -97,13 +97,13 @@ bool Gen2Object::create(std::string* error, int32_t hostValue) {
   }
   peers()[record] = this;
   record_ = record;
-  dispatcher_ = dsp ? static_cast<gen2::ModuleRecord*>(record)->dispatcher
-                    : static_cast<gen2::GuiRecord*>(record)->dispatcher;
+  dispatcher_ = dsp ? static_cast<older::ModuleRecord*>(record)->dispatcher
+                    : static_cast<older::GuiRecord*>(record)->dispatcher;
   created();
   return true;
 }
 
-intptr_t Gen2Object::close() {
+intptr_t OlderObject::close() {
   if (!record_)
     return 0;
   closing();
@@ -115,7 +115,7 @@ intptr_t Gen2Object::close() {
   return result;
 }
 
-intptr_t Gen2Object::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt) {
+intptr_t OlderObject::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, older::Word opt) {
   if (!record_)
     return 0;
   if (opcode == closeOpcode())
@@ -123,15 +123,15 @@ intptr_t Gen2Object::dispatch(int32_t opcode, int32_t index, int32_t value, void
   return dispatcher_(record_, opcode, index, value, pointer, opt);
 }
 
-void Gen2Object::logCall(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt,
+void OlderObject::logCall(int32_t opcode, int32_t index, int32_t value, void* pointer, older::Word opt,
                          uint32_t clock) {
   if (keepCalls_)
     calls_.push_back({opcode, index, value, reinterpret_cast<intptr_t>(pointer), opt, clock});
 }
 
-std::vector<Gen2Call> Gen2Object::callsOf(int32_t opcode) const {
-  std::vector<Gen2Call> out;
-  for (const Gen2Call& c : calls_)
+std::vector<OlderCall> OlderObject::callsOf(int32_t opcode) const {
+  std::vector<OlderCall> out;
+  for (const OlderCall& c : calls_)
     if (c.opcode == opcode)
       out.push_back(c);
   return out;

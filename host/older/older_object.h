@@ -11,40 +11,40 @@
 
 namespace host {
 
-class Gen2Library;
+class OlderLibrary;
 
 // One call a module object made to the host.
-struct Gen2Call {
+struct OlderCall {
   int32_t opcode, index, value;
   intptr_t pointer;
-  gen2::Word opt;
+  older::Word opt;
   uint32_t clock;  // the host's sample clock at the call (DSP side)
-  float optFloat() const { return gen2::floatOf(opt); }
+  float optFloat() const { return older::floatOf(opt); }
   std::string describe() const;  // one line for people
 };
 
 // Something that answers host calls for the records it made.
-class Gen2Peer {
+class OlderPeer {
  public:
   virtual intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                          gen2::Word opt) = 0;
+                          older::Word opt) = 0;
 
  protected:
-  ~Gen2Peer() = default;
+  ~OlderPeer() = default;
 };
 
-namespace gen2 {
+namespace older {
 // The callback the host hands to makeModule. It is a plain function given
 // only the caller's record, so the host keeps one table from record to the
 // object that answers for it; calls for a record not yet known (a
 // constructor asking the host) go to the object being made.
 intptr_t hostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer, Word opt);
-}  // namespace gen2
+}  // namespace older
 
-class Gen2Object : public Gen2Peer {
+class OlderObject : public OlderPeer {
  public:
-  Gen2Object(const Gen2Object&) = delete;
-  Gen2Object& operator=(const Gen2Object&) = delete;
+  OlderObject(const OlderObject&) = delete;
+  OlderObject& operator=(const OlderObject&) = delete;
 
   // makeModule of the object's kind; false with a reason.
   bool create(std::string* error, int32_t hostValue = 0);
@@ -52,37 +52,37 @@ class Gen2Object : public Gen2Peer {
   intptr_t close();
   bool isCreated() const { return record_ != nullptr; }
   intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
-                    gen2::Word opt = 0);
-  Gen2Library& library() { return library_; }
-  const Gen2Library& library() const { return library_; }
+                    older::Word opt = 0);
+  OlderLibrary& library() { return library_; }
+  const OlderLibrary& library() const { return library_; }
 
   // What the object asked the host (kept unless turned off).
   void keepCalls(bool on) { keepCalls_ = on; }
   bool keepingCalls() const { return keepCalls_; }
-  const std::vector<Gen2Call>& calls() const { return calls_; }
-  std::vector<Gen2Call> callsOf(int32_t opcode) const;
+  const std::vector<OlderCall>& calls() const { return calls_; }
+  std::vector<OlderCall> callsOf(int32_t opcode) const;
   void clearCalls() { calls_.clear(); }
 
  protected:
-  Gen2Object(Gen2Library& library, int32_t kind) : library_(library), kind_(kind) {}
-  ~Gen2Object() = default;  // a derived class closes its object first
+  OlderObject(OlderLibrary& library, int32_t kind) : library_(library), kind_(kind) {}
+  ~OlderObject() = default;  // a derived class closes its object first
   void* rawRecord() const { return record_; }
   int32_t closeOpcode() const {
-    return kind_ == gen2::kKindDsp ? int32_t{gen2::dispatch::Close} : int32_t{gen2::guiDispatch::Close};
+    return kind_ == older::kKindDsp ? int32_t{older::dispatch::Close} : int32_t{older::guiDispatch::Close};
   }
-  void logCall(int32_t opcode, int32_t index, int32_t value, void* pointer, gen2::Word opt, uint32_t clock);
+  void logCall(int32_t opcode, int32_t index, int32_t value, void* pointer, older::Word opt, uint32_t clock);
   // Right before and right after makeModule, and right before the close opcode.
   virtual void making() {}
   virtual void created() {}
   virtual void closing() {}
 
  private:
-  Gen2Library& library_;
+  OlderLibrary& library_;
   int32_t kind_;
   void* record_ = nullptr;
-  gen2::Dispatcher dispatcher_ = nullptr;
+  older::Dispatcher dispatcher_ = nullptr;
   bool keepCalls_ = true;
-  std::vector<Gen2Call> calls_;
+  std::vector<OlderCall> calls_;
 };
 
 }  // namespace host

@@ -11,16 +11,16 @@ constexpr int kMaxPins = 4096;
 std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 }  // namespace
 
-namespace gen2 {
+namespace older {
 
-std::vector<Gen2Pin> readPinTable(ModuleRecord* record) {
-  std::vector<Gen2Pin> pins;
+std::vector<OlderPin> readPinTable(ModuleRecord* record) {
+  std::vector<OlderPin> pins;
   int dsp = 0;
   for (int j = 0; j < kMaxPins; ++j) {
     PinProperties p{};
     if (record->dispatcher(record, dispatch::GetPinProperties, j, 0, &p, 0) == 0)
       break;
-    Gen2Pin pin;
+    OlderPin pin;
     pin.index = j;
     pin.dspIndex = isDspPin(p.flags) ? dsp++ : -1;
     pin.direction = p.direction;
@@ -63,7 +63,7 @@ bool enumValue(const std::string& list, const std::string& item, int32_t* value)
   return false;
 }
 
-bool readWord(const Gen2Pin& pin, const std::string& text, int32_t* word) {
+bool readWord(const OlderPin& pin, const std::string& text, int32_t* word) {
   int n = 0;
   float f = 0;
   switch (pin.datatype) {
@@ -86,9 +86,9 @@ bool readWord(const Gen2Pin& pin, const std::string& text, int32_t* word) {
   }
 }
 
-}  // namespace gen2
+}  // namespace older
 
-int32_t gen2DefaultWord(const Gen2Pin& pin) {
+int32_t olderDefaultWord(const OlderPin& pin) {
   if (!pin.hasDefault)
     return 0;
   int v = 0;
@@ -98,7 +98,7 @@ int32_t gen2DefaultWord(const Gen2Pin& pin) {
       int32_t item = 0;
       if (parseInt(pin.defaultText, &v))
         return static_cast<int32_t>(v);
-      return gen2::enumValue(pin.listOrRange, pin.defaultText, &item) ? item : 0;
+      return older::enumValue(pin.listOrRange, pin.defaultText, &item) ? item : 0;
     }
     case kDtInt: return parseInt(pin.defaultText, &v) ? static_cast<int32_t>(v) : 0;
     case kDtBool:
@@ -106,11 +106,11 @@ int32_t gen2DefaultWord(const Gen2Pin& pin) {
         return 1;
       return parseInt(pin.defaultText, &v) && v != 0 ? 1 : 0;
     case kDtFloat:
-      return gen2::wordOf(parseNumber(pin.defaultText, &d) ? static_cast<float>(d) : 0.0f);
+      return older::wordOf(parseNumber(pin.defaultText, &d) ? static_cast<float>(d) : 0.0f);
     default: return 0;
   }
 }
 
-float gen2DefaultSample(const Gen2Pin& pin) { return voltsToSample(pin.defaultText); }
+float olderDefaultSample(const OlderPin& pin) { return voltsToSample(pin.defaultText); }
 
 }  // namespace host

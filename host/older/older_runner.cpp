@@ -8,22 +8,22 @@
 
 namespace host {
 
-Gen2Runner::Gen2Runner(Gen2Library& library) : Gen2Object(library, gen2::kKindDsp), runner_(*this, 44100, 64, Runner::Written::Processed) {}
+OlderRunner::OlderRunner(OlderLibrary& library) : OlderObject(library, older::kKindDsp), runner_(*this, 44100, 64, Runner::Written::Processed) {}
 
-Gen2Runner::~Gen2Runner() { close(); }
+OlderRunner::~OlderRunner() { close(); }
 
-void Gen2Runner::created() {
+void OlderRunner::created() {
   library().clones().push_back(this);
-  pins_ = gen2::readPinTable(record());
+  pins_ = older::readPinTable(record());
   dspToDescription_.clear();
-  for (const Gen2Pin& p : pins_)
+  for (const OlderPin& p : pins_)
     if (p.dspIndex >= 0)
       dspToDescription_.push_back(p.index);
   state_.clear();
   resizeState();
 }
 
-void Gen2Runner::closing() {
+void OlderRunner::closing() {
   auto& list = library().clones();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   opened_ = false;
@@ -31,74 +31,74 @@ void Gen2Runner::closing() {
   sleeping_ = false;
 }
 
-void Gen2Runner::setExpandedCopies(int copies) {
+void OlderRunner::setExpandedCopies(int copies) {
   copies_ = copies;
   resizeState();
 }
 
-void Gen2Runner::setPinCount(int count) {
+void OlderRunner::setPinCount(int count) {
   pinCountOverride_ = count;
   resizeState();
 }
 
-int Gen2Runner::pinCount() const {
+int OlderRunner::pinCount() const {
   if (pinCountOverride_ >= 0)
     return pinCountOverride_;
   int n = static_cast<int>(dspToDescription_.size());
   // Copies only of a last description that is an expandable DSP pin.
-  if (!pins_.empty() && pins_.back().dspIndex >= 0 && (pins_.back().flags & gen2::kExpandable))
+  if (!pins_.empty() && pins_.back().dspIndex >= 0 && (pins_.back().flags & older::kExpandable))
     n += copies_;
   return n;
 }
 
-const Gen2Pin* Gen2Runner::dspPin(int dsp) const {
+const OlderPin* OlderRunner::dspPin(int dsp) const {
   if (dsp < 0 || dsp >= pinCount())
     return nullptr;
   if (dsp < static_cast<int>(dspToDescription_.size()))
     return &pins_[dspToDescription_[dsp]];
-  const Gen2Pin& last = pins_.back();
-  return !pins_.empty() && last.dspIndex >= 0 && (last.flags & gen2::kExpandable) ? &last : nullptr;
+  const OlderPin& last = pins_.back();
+  return !pins_.empty() && last.dspIndex >= 0 && (last.flags & older::kExpandable) ? &last : nullptr;
 }
 
-int Gen2Runner::findDspPin(const std::string& indexOrName) const {
+int OlderRunner::findDspPin(const std::string& indexOrName) const {
   int j = findPin(pins_, indexOrName);
   return j < 0 ? -1 : pins_[j].dspIndex;
 }
 
-void Gen2Runner::resizeState() {
+void OlderRunner::resizeState() {
   size_t old = state_.size();
   state_.resize(static_cast<size_t>(std::max(0, pinCount())));
   for (size_t i = old; i < state_.size(); ++i) {
     const int dsp = static_cast<int>(i);
-    const Gen2Pin* pin = dspPin(dsp);
+    const OlderPin* pin = dspPin(dsp);
     if (!pin)
       continue;
     if (pin->is(kDirIn, kDtSample))
-      runner_.setInput(dsp, Signal::constant(gen2DefaultSample(*pin)));
+      runner_.setInput(dsp, Signal::constant(olderDefaultSample(*pin)));
     else if (pin->is(kDirOut, kDtSample))
       runner_.addOutput(dsp);
     else if (pin->datatype == kDtText)
       state_[i].text = pin->defaultText;
     else
-      state_[i].word = gen2DefaultWord(*pin);
+      state_[i].word = olderDefaultWord(*pin);
   }
 }
 
-void Gen2Runner::setStartClock(uint32_t clock) {
+void OlderRunner::setStartClock(uint32_t clock) {
   startClock_ = clock;
   clock_ = clockAt(now_);
   transport_.set(transport_.transport(), clock_);
 }
 
-void Gen2Runner::setConnected(int dsp, bool connected) {
+void OlderRunner::setConnected(int dsp, bool connected) {
   if (validPin(dsp))
     state_[dsp].connected = connected;
 }
 
 // --- pin values ---------------------------------------------------------------
 
-void Gen2Runner::writeVariable(int dsp) {
-  const Gen2Pin* pin = dspPin(dsp);
+void OlderRunner::writeVariable(int dsp) {
+  const OlderPin* pin = dspPin(dsp);
   // Expanded copies have no member of the module's to write.
   if (!pin || dsp >= static_cast<int>(dspToDescription_.size()) || !pin->variable)
     return;
@@ -108,22 +108,22 @@ void Gen2Runner::writeVariable(int dsp) {
     case kDtSample: *static_cast<float**>(v) = runner_.buffer(dsp); break;
     case kDtEnum: *static_cast<int16_t*>(v) = static_cast<int16_t>(s.word); break;
     case kDtBool: *static_cast<uint8_t*>(v) = s.word != 0 ? 1 : 0; break;
-    case kDtFloat: *static_cast<float*>(v) = gen2::floatOf(s.word); break;
+    case kDtFloat: *static_cast<float*>(v) = older::floatOf(s.word); break;
     case kDtInt: *static_cast<int32_t*>(v) = s.word; break;
     case kDtText: *static_cast<const char**>(v) = s.text.c_str(); break;
     default: break;
   }
 }
 
-void Gen2Runner::setInput(int dsp, const Signal& signal) {
-  const Gen2Pin* pin = dspPin(dsp);
+void OlderRunner::setInput(int dsp, const Signal& signal) {
+  const OlderPin* pin = dspPin(dsp);
   if (!pin || pin->datatype != kDtSample)
     return;
   state_[dsp].connected = true;
   runner_.setInput(dsp, signal);
 }
 
-void Gen2Runner::change(int64_t at, Pending p) {
+void OlderRunner::change(int64_t at, Pending p) {
   if (!validPin(p.dsp))
     return;
   // Before open a value is where the object starts from: no status for it.
@@ -133,7 +133,7 @@ void Gen2Runner::change(int64_t at, Pending p) {
     apply(p);
 }
 
-void Gen2Runner::setInt(int dsp, int32_t value, int64_t at) {
+void OlderRunner::setInt(int dsp, int32_t value, int64_t at) {
   Pending p;
   p.change = Pending::Change::Word;
   p.dsp = dsp;
@@ -141,9 +141,9 @@ void Gen2Runner::setInt(int dsp, int32_t value, int64_t at) {
   change(at, std::move(p));
 }
 
-void Gen2Runner::setFloat(int dsp, float value, int64_t at) { setInt(dsp, gen2::wordOf(value), at); }
+void OlderRunner::setFloat(int dsp, float value, int64_t at) { setInt(dsp, older::wordOf(value), at); }
 
-void Gen2Runner::setText(int dsp, const std::string& text, int64_t at) {
+void OlderRunner::setText(int dsp, const std::string& text, int64_t at) {
   Pending p;
   p.change = Pending::Change::Text;
   p.dsp = dsp;
@@ -151,7 +151,7 @@ void Gen2Runner::setText(int dsp, const std::string& text, int64_t at) {
   change(at, std::move(p));
 }
 
-void Gen2Runner::apply(const Pending& p) {
+void OlderRunner::apply(const Pending& p) {
   PinState& s = state_[p.dsp];
   if (p.signal)
     runner_.switchInput(p.dsp, *p.signal, static_cast<int>(now_ - runner_.blockStart()));
@@ -164,13 +164,13 @@ void Gen2Runner::apply(const Pending& p) {
 
 // --- running ------------------------------------------------------------------
 
-bool Gen2Runner::attach(std::string*) {
+bool OlderRunner::attach(std::string*) {
   for (int i = 0; i < static_cast<int>(state_.size()); ++i)
     writeVariable(i);
   return true;
 }
 
-void Gen2Runner::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
+void OlderRunner::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
   Pending p;
   p.dsp = pin;
   if (replacement)
@@ -179,16 +179,16 @@ void Gen2Runner::edge(int64_t at, int32_t pin, bool streaming, const Signal* rep
   pending_.add(std::max(at, now_), std::move(p));
 }
 
-void Gen2Runner::open() {
+void OlderRunner::open() {
   if (!isCreated())
     return;
-  dispatch(gen2::dispatch::SampleRate, 0, 0, nullptr, gen2::wordOf(sampleRate_));
-  dispatch(gen2::dispatch::BlockSize, 0, runner_.blockSize());
+  dispatch(older::dispatch::SampleRate, 0, 0, nullptr, older::wordOf(sampleRate_));
+  dispatch(older::dispatch::BlockSize, 0, runner_.blockSize());
   resizeState();
   runner_.setSampleRate(static_cast<int>(sampleRate_));
   if (!runner_.prepare(nullptr))
     return;
-  dispatch(gen2::dispatch::Open);
+  dispatch(older::dispatch::Open);
   if (!isCreated())
     return;
   routine_ = record()->process;
@@ -197,7 +197,7 @@ void Gen2Runner::open() {
     runner_.skipAnnouncements();
   // The module learns every input's state from a status at the first sample.
   for (int i = 0; reportInputsAtOpen_ && i < static_cast<int>(state_.size()); ++i) {
-    const Gen2Pin* pin = dspPin(i);
+    const OlderPin* pin = dspPin(i);
     if (!pin || pin->direction != kDirIn)
       continue;
     if (pin->datatype == kDtSample) {
@@ -210,14 +210,14 @@ void Gen2Runner::open() {
   }
 }
 
-void Gen2Runner::queueEvent(int64_t at, int32_t type, int32_t param1, int32_t param2, intptr_t param3) {
+void OlderRunner::queueEvent(int64_t at, int32_t type, int32_t param1, int32_t param2, intptr_t param3) {
   Pending p;
   p.change = Pending::Change::Event;
   p.event = {0, type, param1, param2, param3};
   pending_.add(std::max(at, now_), std::move(p));
 }
 
-bool Gen2Runner::run(int64_t samples, std::string* error) {
+bool OlderRunner::run(int64_t samples, std::string* error) {
   if (!opened_) {
     if (error)
       *error = "the module is not open";
@@ -229,11 +229,11 @@ bool Gen2Runner::run(int64_t samples, std::string* error) {
   return ok;
 }
 
-void Gen2Runner::block(int64_t start, int count) {
+void OlderRunner::block(int64_t start, int count) {
   const int64_t end = start + count;
   now_ = start;
   for (int i = 0; clearOutputs_ && i < static_cast<int>(state_.size()); ++i)
-    if (const Gen2Pin* pin = dspPin(i); pin && pin->is(kDirOut, kDtSample))
+    if (const OlderPin* pin = dspPin(i); pin && pin->is(kDirOut, kDtSample))
       std::fill(runner_.buffer(i), runner_.buffer(i) + count, 0.0f);
   while (isCreated()) {
     deliverDue();
@@ -247,25 +247,25 @@ void Gen2Runner::block(int64_t start, int count) {
   }
 }
 
-void Gen2Runner::deliverDue() {
+void OlderRunner::deliverDue() {
   // Entries added while delivering (for this very sample) are delivered too.
   Schedule<Pending>::Entry e;
   while (isCreated() && pending_.pop(now_ + 1, &e)) {
     clock_ = clockAt(now_);
     const Pending& p = e.item;
-    gen2::Event event = p.event;
+    older::Event event = p.event;
     if (p.change != Pending::Change::Event) {
       if (!validPin(p.dsp))
         continue;
       apply(p);
-      event = {0, gen2::kEventPinStatus, p.status, 0, p.dsp};
-      const Gen2Pin* pin = dspPin(p.dsp);
+      event = {0, older::kEventPinStatus, p.status, 0, p.dsp};
+      const OlderPin* pin = dspPin(p.dsp);
       if (sleeping_ && pin && pin->direction == kDirIn) {
         // An input change wakes a sleeping module.
         sleeping_ = false;
         if (keepingCalls())
           resumes_.push_back(clock_);
-        dispatch(gen2::dispatch::Resume);
+        dispatch(older::dispatch::Resume);
         if (!isCreated())
           return;
       }
@@ -275,12 +275,12 @@ void Gen2Runner::deliverDue() {
   }
 }
 
-void Gen2Runner::deliver(gen2::Event event) {
+void OlderRunner::deliver(older::Event event) {
   if (isCreated() && record()->event)
     record()->event(record()->object, &event);
 }
 
-void Gen2Runner::process(int32_t offset, int32_t frames) {
+void OlderRunner::process(int32_t offset, int32_t frames) {
   if (!isCreated() || !routine_)
     return;
   clock_ = clockAt(runner_.blockStart() + offset);
@@ -292,9 +292,9 @@ void Gen2Runner::process(int32_t offset, int32_t frames) {
 
 // --- host opcodes -------------------------------------------------------------
 
-intptr_t Gen2Runner::answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                         gen2::Word opt) {
-  using namespace gen2::callback;
+intptr_t OlderRunner::answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                         older::Word opt) {
+  using namespace older::callback;
   if (callsInProcess_ >= 0 && callLimit_ > 0 && ++callsInProcess_ > callLimit_) {
     std::fprintf(stderr, "host: the module made more than %lld host calls in one process call; taken as stuck\n",
                  static_cast<long long>(callLimit_));
@@ -329,12 +329,12 @@ intptr_t Gen2Runner::answer(void* record, int32_t opcode, int32_t index, int32_t
     case CallPluginHost: {
       if (!pointer)
         return -1;
-      const auto* call = static_cast<const gen2::PluginHostCall*>(pointer);
+      const auto* call = static_cast<const older::PluginHostCall*>(pointer);
       if (log)
         pluginHostCalls_.push_back(*call);
       if (!pluginHost_)
         return -1;
-      return call->opcode == gen2::kPluginHostGetLatency ? latency_ : 0;
+      return call->opcode == older::kPluginHostGetLatency ? latency_ : 0;
     }
     case ProcessFunctionChanged:
       if (isCreated())

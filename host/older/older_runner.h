@@ -18,7 +18,7 @@
 namespace host {
 
 // A pin status a module sent for one of its outputs.
-struct Gen2StatusReport {
+struct OlderStatusReport {
   int pin;           // DSP index
   int32_t status;
   uint32_t from;     // the sample clock from which it applies
@@ -26,12 +26,12 @@ struct Gen2StatusReport {
 };
 
 // Pins are named by DSP index, as the protocol names them.
-class Gen2Runner : public Gen2Object, private Runner::Driver {
+class OlderRunner : public OlderObject, private Runner::Driver {
  public:
-  explicit Gen2Runner(Gen2Library& library);
-  virtual ~Gen2Runner();
+  explicit OlderRunner(OlderLibrary& library);
+  virtual ~OlderRunner();
 
-  gen2::ModuleRecord* record() const { return static_cast<gen2::ModuleRecord*>(rawRecord()); }
+  older::ModuleRecord* record() const { return static_cast<older::ModuleRecord*>(rawRecord()); }
   Runner& runner() { return runner_; }
 
   // --- set-up, before open ---
@@ -57,11 +57,11 @@ class Gen2Runner : public Gen2Object, private Runner::Driver {
   // program (0, the default: no limit).
   void setCallLimitPerProcess(int64_t calls) { callLimit_ = calls; }
 
-  const std::vector<Gen2Pin>& pins() const { return pins_; }
+  const std::vector<OlderPin>& pins() const { return pins_; }
   // The DSP pin count the host holds.
   int pinCount() const;
   // The description of a DSP pin; an expanded copy gets the last one's.
-  const Gen2Pin* dspPin(int dsp) const;
+  const OlderPin* dspPin(int dsp) const;
   // DSP index of a pin given by description index or name; -1 when none.
   int findDspPin(const std::string& indexOrName) const;
 
@@ -86,7 +86,7 @@ class Gen2Runner : public Gen2Object, private Runner::Driver {
   // Queues an event for the object at `at` samples from the start.
   void queueEvent(int64_t at, int32_t type, int32_t param1, int32_t param2 = 0, intptr_t param3 = 0);
   // Delivers an event at once, with the clock at its time stamp.
-  void deliver(gen2::Event event);
+  void deliver(older::Event event);
   // Calls the current routine on the current block's buffers.
   void process(int32_t offset, int32_t frames);
 
@@ -94,22 +94,22 @@ class Gen2Runner : public Gen2Object, private Runner::Driver {
   int64_t position() const { return now_; }  // samples since the start
   uint32_t clock() const { return clock_; }
   bool sleeping() const { return sleeping_; }
-  gen2::ProcessEntry routine() const { return routine_; }
+  older::ProcessEntry routine() const { return routine_; }
   float* buffer(int dsp) { return runner_.buffer(dsp); }
   // A sample output's samples since open, as the host heard them.
   std::vector<float> recorded(int dsp) const { return runner_.held(dsp); }
 
   // --- what the object did (kept with the call log) ---
-  const std::vector<Gen2StatusReport>& statusReports() const { return statusReports_; }
+  const std::vector<OlderStatusReport>& statusReports() const { return statusReports_; }
   const std::vector<uint32_t>& sleepRequests() const { return sleepRequests_; }
   // The routine the host read back on each process-function change.
-  const std::vector<gen2::ProcessEntry>& routineChanges() const { return routineChanges_; }
+  const std::vector<older::ProcessEntry>& routineChanges() const { return routineChanges_; }
   const std::vector<uint32_t>& resumes() const { return resumes_; }
-  const std::vector<gen2::PluginHostCall>& pluginHostCalls() const { return pluginHostCalls_; }
+  const std::vector<older::PluginHostCall>& pluginHostCalls() const { return pluginHostCalls_; }
 
   // --- the outside world ---
-  void setTransport(const Gen2Transport& transport) { transport_.set(transport, clock_); }
-  const Gen2Transport& transport() const { return transport_.transport(); }
+  void setTransport(const OlderTransport& transport) { transport_.set(transport, clock_); }
+  const OlderTransport& transport() const { return transport_.transport(); }
   // The plug-in host the patch runs in; without one, every call answers -1.
   void setPluginHostLatency(int32_t samples) {
     pluginHost_ = true;
@@ -117,7 +117,7 @@ class Gen2Runner : public Gen2Object, private Runner::Driver {
   }
 
   intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                  gen2::Word opt) override;
+                  older::Word opt) override;
 
  private:
   struct PinState {
@@ -134,7 +134,7 @@ class Gen2Runner : public Gen2Object, private Runner::Driver {
     int32_t status = kStatusChanged;
     int32_t word = 0;
     std::string text;
-    gen2::Event event{};
+    older::Event event{};
     std::shared_ptr<const Signal> signal;  // an input's new signal, switched to at delivery
   };
 
@@ -154,7 +154,7 @@ class Gen2Runner : public Gen2Object, private Runner::Driver {
   uint32_t clockAt(int64_t position) const { return startClock_ + static_cast<uint32_t>(position); }
 
   Runner runner_;
-  std::vector<Gen2Pin> pins_;
+  std::vector<OlderPin> pins_;
   std::vector<int> dspToDescription_;  // for the table's DSP pins
   std::vector<PinState> state_;
   float sampleRate_ = 44100.0f;
@@ -167,21 +167,21 @@ class Gen2Runner : public Gen2Object, private Runner::Driver {
   int64_t callLimit_ = 0;
   int64_t callsInProcess_ = -1;  // -1: not inside a process call
 
-  gen2::ProcessEntry routine_ = nullptr;
+  older::ProcessEntry routine_ = nullptr;
   int64_t now_ = 0;
   uint32_t clock_ = 0;
   bool sleeping_ = false;
   Schedule<Pending> pending_;
 
-  Gen2TransportClock transport_;
+  OlderTransportClock transport_;
   bool pluginHost_ = false;
   int32_t latency_ = 0;
 
-  std::vector<Gen2StatusReport> statusReports_;
+  std::vector<OlderStatusReport> statusReports_;
   std::vector<uint32_t> sleepRequests_;
-  std::vector<gen2::ProcessEntry> routineChanges_;
+  std::vector<older::ProcessEntry> routineChanges_;
   std::vector<uint32_t> resumes_;
-  std::vector<gen2::PluginHostCall> pluginHostCalls_;
+  std::vector<older::PluginHostCall> pluginHostCalls_;
 };
 
 }  // namespace host

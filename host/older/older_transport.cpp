@@ -2,7 +2,7 @@
 
 namespace host {
 
-const gen2::TimeInfo* Gen2TransportClock::at(uint32_t clock, float sampleRate) {
+const older::TimeInfo* OlderTransportClock::at(uint32_t clock, float sampleRate) {
   if (!transport_.available)
     return nullptr;
   info_ = {};
@@ -15,7 +15,7 @@ const gen2::TimeInfo* Gen2TransportClock::at(uint32_t clock, float sampleRate) {
   info_.tempo = transport_.tempo;
   info_.numerator = transport_.numerator;
   info_.denominator = transport_.denominator;
-  info_.flags = transport_.playing ? gen2::kTimePlaying : 0;
+  info_.flags = transport_.playing ? older::kTimePlaying : 0;
   return &info_;
 }
 

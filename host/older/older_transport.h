@@ -8,7 +8,7 @@
 
 namespace host {
 
-struct Gen2Transport {
+struct OlderTransport {
   bool available = true;   // false: the host answers no record
   bool playing = false;
   double position = 0.0;   // quarter notes at the clock the transport was set at
@@ -17,20 +17,20 @@ struct Gen2Transport {
   int32_t denominator = 4;
 };
 
-class Gen2TransportClock {
+class OlderTransportClock {
  public:
-  void set(const Gen2Transport& transport, uint32_t clock) {
+  void set(const OlderTransport& transport, uint32_t clock) {
     transport_ = transport;
     setAt_ = clock;
   }
-  const Gen2Transport& transport() const { return transport_; }
+  const OlderTransport& transport() const { return transport_; }
   // The record at `clock`, or null when the host has none to give.
-  const gen2::TimeInfo* at(uint32_t clock, float sampleRate);
+  const older::TimeInfo* at(uint32_t clock, float sampleRate);
 
  private:
-  Gen2Transport transport_;
+  OlderTransport transport_;
   uint32_t setAt_ = 0;
-  gen2::TimeInfo info_{};
+  older::TimeInfo info_{};
 };
 
 }  // namespace host

@@ -12,14 +12,14 @@ namespace {
 // The callback is a plain function: it finds its module by the record that
 // the module passes first.
 std::mutex registryMutex;
-std::map<gen1::Record*, Gen1Module*>& registry() {
-  static std::map<gen1::Record*, Gen1Module*> modules;
+std::map<oldest::Record*, OldestModule*>& registry() {
+  static std::map<oldest::Record*, OldestModule*> modules;
   return modules;
 }
 
-int32_t hostCallback(gen1::Record* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+int32_t hostCallback(oldest::Record* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                      uint32_t) {
-  Gen1Module* module = nullptr;
+  OldestModule* module = nullptr;
   {
     std::lock_guard<std::mutex> lock(registryMutex);
     auto it = registry().find(record);
@@ -31,11 +31,11 @@ int32_t hostCallback(gen1::Record* record, int32_t opcode, int32_t index, int32_
 
 }  // namespace
 
-bool Gen1Library::open(const std::string& path, std::string* error) {
+bool OldestLibrary::open(const std::string& path, std::string* error) {
   close();
   if (!library_.open(path, error))
     return false;
-  main_ = reinterpret_cast<gen1::Main>(library_.symbol("main"));
+  main_ = reinterpret_cast<oldest::Main>(library_.symbol("main"));
   if (!main_) {
     if (error)
       *error = path + " is not an oldest-generation library (no main)";
@@ -45,44 +45,44 @@ bool Gen1Library::open(const std::string& path, std::string* error) {
   return true;
 }
 
-void Gen1Library::close() {
+void OldestLibrary::close() {
   main_ = nullptr;
   library_.close();
 }
 
-Gen1Module::Gen1Module(gen1::Main entry, bool withCallback) {
-  gen1::Record* r = entry ? entry(withCallback ? &hostCallback : nullptr) : nullptr;
+OldestModule::OldestModule(oldest::Main entry, bool withCallback) {
+  oldest::Record* r = entry ? entry(withCallback ? &hostCallback : nullptr) : nullptr;
   if (!r)
     return;
-  if (r->magic != gen1::kMagic || !r->dispatcher || !r->process)
+  if (r->magic != oldest::kMagic || !r->dispatcher || !r->process)
     return;  // not a record we can speak to; nothing to close either
   record_ = r;
   std::lock_guard<std::mutex> lock(registryMutex);
   registry()[record_] = this;
 }
 
-Gen1Module::~Gen1Module() {
+OldestModule::~OldestModule() {
   if (record_)
     close();
 }
 
-int32_t Gen1Module::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, uint32_t opt) {
+int32_t OldestModule::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, uint32_t opt) {
   if (!record_)
     return 0;
   return record_->dispatcher(record_, opcode, index, value, pointer, opt);
 }
 
-void Gen1Module::setSampleRate(float rate) {
+void OldestModule::setSampleRate(float rate) {
   uint32_t word;
   std::memcpy(&word, &rate, sizeof word);
-  dispatch(gen1::dispatch::SampleRate, 0, 0, nullptr, word);
+  dispatch(oldest::dispatch::SampleRate, 0, 0, nullptr, word);
 }
 
-void Gen1Module::setBlockSize(int size) { dispatch(gen1::dispatch::BlockSize, 0, size); }
+void OldestModule::setBlockSize(int size) { dispatch(oldest::dispatch::BlockSize, 0, size); }
 
-bool Gen1Module::moduleInfo(Gen1ModuleInfo* info) {
-  gen1::ModuleProperties p{};
-  if (!dispatch(gen1::dispatch::GetModuleProperties, 0, 0, &p))
+bool OldestModule::moduleInfo(OldestModuleInfo* info) {
+  oldest::ModuleProperties p{};
+  if (!dispatch(oldest::dispatch::GetModuleProperties, 0, 0, &p))
     return false;
   info->name = p.name ? p.name : "";
   info->identifier = p.identifier ? p.identifier : "";
@@ -90,13 +90,13 @@ bool Gen1Module::moduleInfo(Gen1ModuleInfo* info) {
   return true;
 }
 
-std::vector<Gen1PinInfo> Gen1Module::pins() {
-  std::vector<Gen1PinInfo> out;
+std::vector<OldestPinInfo> OldestModule::pins() {
+  std::vector<OldestPinInfo> out;
   for (int i = 0;; ++i) {
-    gen1::PinProperties p{};
-    if (!dispatch(gen1::dispatch::GetPinProperties, i, 0, &p))
+    oldest::PinProperties p{};
+    if (!dispatch(oldest::dispatch::GetPinProperties, i, 0, &p))
       break;
-    Gen1PinInfo pin;
+    OldestPinInfo pin;
     pin.index = i;
     pin.variable = p.variable;
     pin.direction = p.direction;
@@ -109,57 +109,57 @@ std::vector<Gen1PinInfo> Gen1Module::pins() {
   return out;
 }
 
-void Gen1Module::open() { dispatch(gen1::dispatch::Open); }
+void OldestModule::open() { dispatch(oldest::dispatch::Open); }
 
-int32_t Gen1Module::close() {
+int32_t OldestModule::close() {
   if (!record_)
     return 0;
-  int32_t r = dispatch(gen1::dispatch::Close);
+  int32_t r = dispatch(oldest::dispatch::Close);
   std::lock_guard<std::mutex> lock(registryMutex);
   registry().erase(record_);
   record_ = nullptr;
   return r;
 }
 
-void Gen1Module::addEvent(const gen1::Event& event) {
-  gen1::Event copy = event;  // the module copies it during the call
-  dispatch(gen1::dispatch::AddEvent, 0, 0, &copy);
+void OldestModule::addEvent(const oldest::Event& event) {
+  oldest::Event copy = event;  // the module copies it during the call
+  dispatch(oldest::dispatch::AddEvent, 0, 0, &copy);
 }
 
-void Gen1Module::setPin(uint32_t time, int pin, int32_t status, int32_t value) {
-  addEvent({time, gen1::kEventPinValue, status, value, pin});
+void OldestModule::setPin(uint32_t time, int pin, int32_t status, int32_t value) {
+  addEvent({time, oldest::kEventPinValue, status, value, pin});
 }
 
-void Gen1Module::process(int offset, int count) {
+void OldestModule::process(int offset, int count) {
   if (record_)
     record_->process(record_, offset, count);
 }
 
-void Gen1Module::resume() { dispatch(gen1::dispatch::Resume); }
+void OldestModule::resume() { dispatch(oldest::dispatch::Resume); }
 
-bool Gen1Module::noEventsPending() { return dispatch(gen1::dispatch::NoEventsPending) != 0; }
+bool OldestModule::noEventsPending() { return dispatch(oldest::dispatch::NoEventsPending) != 0; }
 
-std::vector<Gen1Call> Gen1Module::callsOf(int32_t opcode) const {
-  std::vector<Gen1Call> out;
-  for (const Gen1Call& c : host.calls)
+std::vector<OldestCall> OldestModule::callsOf(int32_t opcode) const {
+  std::vector<OldestCall> out;
+  for (const OldestCall& c : host.calls)
     if (c.opcode == opcode)
       out.push_back(c);
   return out;
 }
 
-int32_t Gen1Module::answer(int32_t opcode, int32_t index, int32_t value, void* pointer) {
+int32_t OldestModule::answer(int32_t opcode, int32_t index, int32_t value, void* pointer) {
   if (host.keepCalls)
     host.calls.push_back({opcode, index, value, reinterpret_cast<uintptr_t>(pointer), host.blockStart});
-  if (opcode == gen1::callback::Sleep)
+  if (opcode == oldest::callback::Sleep)
     ++host.sleeps;
   switch (opcode) {
-    case gen1::callback::GetSampleClock:
+    case oldest::callback::GetSampleClock:
       return static_cast<int32_t>(host.sampleClock);
-    case gen1::callback::GetBlockStartClock:
+    case oldest::callback::GetBlockStartClock:
       return static_cast<int32_t>(host.blockStart);
-    case gen1::callback::GetPinCount:
+    case oldest::callback::GetPinCount:
       return host.pinCount;
-    case gen1::callback::IsPinConnected:
+    case oldest::callback::IsPinConnected:
       return index >= 0 && static_cast<size_t>(index) < host.connected.size() && host.connected[index] ? 1 : 0;
     default:  // status, text values and sleep are only logged
       return 0;

@@ -17,7 +17,7 @@
 #include "pin_codes.h"
 
 namespace host {
-namespace gen1 {
+namespace oldest {
 
 inline constexpr int32_t kMagic = 0x5742507B;  // "WBP{"
 
@@ -83,22 +83,22 @@ enum : int32_t {
 }
 enum : int32_t { kEventPinValue = 0, kEventData = 2, kEventDelayedCall = 3 };
 
-}  // namespace gen1
+}  // namespace oldest
 
-class Gen1Library {
+class OldestLibrary {
  public:
   // Loads the library and finds its own `main`.
   bool open(const std::string& path, std::string* error);
   void close();
-  gen1::Main entry() const { return main_; }
+  oldest::Main entry() const { return main_; }
   Library& library() { return library_; }
 
  private:
   Library library_;
-  gen1::Main main_ = nullptr;
+  oldest::Main main_ = nullptr;
 };
 
-struct Gen1PinInfo {
+struct OldestPinInfo {
   int index = 0;
   void* variable = nullptr;
   int32_t direction = 0;
@@ -108,12 +108,12 @@ struct Gen1PinInfo {
   std::string defaultText;
 };
 
-struct Gen1ModuleInfo {
+struct OldestModuleInfo {
   std::string name, identifier, about;
 };
 
 // One call the module made to the host.
-struct Gen1Call {
+struct OldestCall {
   int32_t opcode;
   int32_t index;
   int32_t value;
@@ -122,29 +122,29 @@ struct Gen1Call {
 };
 
 // One module object, from `main` to GEN1_MOD_CLOSE.
-class Gen1Module {
+class OldestModule {
  public:
   // Calls `main`; with withCallback false the module gets a null callback.
-  explicit Gen1Module(gen1::Main entry, bool withCallback = true);
-  Gen1Module(const Gen1Module&) = delete;
-  Gen1Module& operator=(const Gen1Module&) = delete;
-  ~Gen1Module();  // closes the object if it is still open
+  explicit OldestModule(oldest::Main entry, bool withCallback = true);
+  OldestModule(const OldestModule&) = delete;
+  OldestModule& operator=(const OldestModule&) = delete;
+  ~OldestModule();  // closes the object if it is still open
 
   // `main` gave a record with the magic word.
   bool valid() const { return record_ != nullptr; }
-  gen1::Record* record() const { return record_; }
+  oldest::Record* record() const { return record_; }
 
   int32_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
                    uint32_t opt = 0);
   void setSampleRate(float rate);
   void setBlockSize(int size);
-  bool moduleInfo(Gen1ModuleInfo* info);
+  bool moduleInfo(OldestModuleInfo* info);
   // Descriptions 0, 1, ... up to the first one the module refuses.
-  std::vector<Gen1PinInfo> pins();
+  std::vector<OldestPinInfo> pins();
   void open();
   // The record is gone afterwards; returns the dispatcher's answer.
   int32_t close();
-  void addEvent(const gen1::Event& event);
+  void addEvent(const oldest::Event& event);
   void setPin(uint32_t time, int pin, int32_t status, int32_t value = 0);
   void process(int offset, int count);
   void resume();
@@ -157,16 +157,16 @@ class Gen1Module {
     int32_t pinCount = 0;         // GetPinCount
     std::vector<bool> connected;  // IsPinConnected, by pin index
     bool keepCalls = true;        // the log below, unless turned off
-    std::vector<Gen1Call> calls;  // everything the module asked, in order
+    std::vector<OldestCall> calls;  // everything the module asked, in order
     int sleeps = 0;               // Sleep calls, logged or not
   } host;
 
   // The calls with this opcode.
-  std::vector<Gen1Call> callsOf(int32_t opcode) const;
+  std::vector<OldestCall> callsOf(int32_t opcode) const;
   int32_t answer(int32_t opcode, int32_t index, int32_t value, void* pointer);
 
  private:
-  gen1::Record* record_ = nullptr;
+  oldest::Record* record_ = nullptr;
 };
 
 }  // namespace host

@@ -4,8 +4,8 @@
 
 namespace host {
 
-bool Gen1Runner::create(std::string* error) {
-  module_ = std::make_unique<Gen1Module>(library_.entry());
+bool OldestRunner::create(std::string* error) {
+  module_ = std::make_unique<OldestModule>(library_.entry());
   if (!module_->valid()) {
     if (error)
       *error = library_.library().path() + ": main gave no module record";
@@ -13,7 +13,7 @@ bool Gen1Runner::create(std::string* error) {
   }
   module_->moduleInfo(&info_);
   pins_ = module_->pins();
-  for (const Gen1PinInfo& pin : pins_) {
+  for (const OldestPinInfo& pin : pins_) {
     if (isAudio(pin.index, kDirIn))
       runner_.setInput(pin.index, Signal::constant(voltsToSample(pin.defaultText)));
     else if (isAudio(pin.index, kDirOut))
@@ -23,43 +23,43 @@ bool Gen1Runner::create(std::string* error) {
   return true;
 }
 
-int Gen1Runner::findPin(const std::string& indexOrName) const { return host::findPin(pins_, indexOrName); }
+int OldestRunner::findPin(const std::string& indexOrName) const { return host::findPin(pins_, indexOrName); }
 
-bool Gen1Runner::isAudio(int pin, int32_t direction) const {
+bool OldestRunner::isAudio(int pin, int32_t direction) const {
   return pin >= 0 && static_cast<size_t>(pin) < pins_.size() && pins_[pin].datatype == kDtSample &&
          pins_[pin].direction == direction;
 }
 
-bool Gen1Runner::attach(std::string*) {
-  for (const Gen1PinInfo& pin : pins_)
+bool OldestRunner::attach(std::string*) {
+  for (const OldestPinInfo& pin : pins_)
     if (pin.datatype == kDtSample && pin.variable)
       *static_cast<float**>(pin.variable) = runner_.buffer(pin.index);
   return true;
 }
 
-void Gen1Runner::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
+void OldestRunner::edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) {
   if (replacement)
     runner_.switchInput(pin, *replacement, static_cast<int>(at - runner_.blockStart()));
   changes_.add(at, {pin, streaming ? kStatusStreaming : kStatusChanged});
 }
 
-void Gen1Runner::logCalls(size_t first, int64_t blockEnd) {
-  const std::vector<Gen1Call>& calls = module_->host.calls;
+void OldestRunner::logCalls(size_t first, int64_t blockEnd) {
+  const std::vector<OldestCall>& calls = module_->host.calls;
   for (size_t i = first; i < calls.size(); ++i) {
-    const Gen1Call& c = calls[i];
-    if (c.opcode == gen1::callback::PinStatus) {
+    const OldestCall& c = calls[i];
+    if (c.opcode == oldest::callback::PinStatus) {
       int64_t sample = static_cast<int32_t>(static_cast<uint32_t>(c.pointer) - startClock_);
       std::string name = c.index >= 0 && static_cast<size_t>(c.index) < pins_.size() ? pins_[c.index].name : "?";
       log_.push_back(std::to_string(sample) + ": pin " + std::to_string(c.index) + " (" + name + ") " +
                      statusName(c.value));
-    } else if (c.opcode == gen1::callback::Sleep) {
+    } else if (c.opcode == oldest::callback::Sleep) {
       log_.push_back(std::to_string(blockEnd) + ": sleep");
     }
   }
 }
 
-bool Gen1Runner::run(int64_t samples, std::string* error) {
-  Gen1Module& m = *module_;
+bool OldestRunner::run(int64_t samples, std::string* error) {
+  OldestModule& m = *module_;
   if (!opened_) {
     m.host.keepCalls = keepLog_;
     m.setSampleRate(static_cast<float>(runner_.sampleRate()));
@@ -76,8 +76,8 @@ bool Gen1Runner::run(int64_t samples, std::string* error) {
   return runner_.run(samples, error);
 }
 
-void Gen1Runner::block(int64_t start, int count) {
-  Gen1Module& m = *module_;
+void OldestRunner::block(int64_t start, int count) {
+  OldestModule& m = *module_;
   const uint32_t clock = startClock_ + static_cast<uint32_t>(start);
   m.host.sampleClock = clock;
   m.host.blockStart = clock;

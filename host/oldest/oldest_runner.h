@@ -17,14 +17,14 @@
 
 namespace host {
 
-class Gen1Runner : private Runner::Driver {
+class OldestRunner : private Runner::Driver {
  public:
-  explicit Gen1Runner(Gen1Library& library) : library_(library), runner_(*this, 44100, 64, Runner::Written::Processed) {}
+  explicit OldestRunner(OldestLibrary& library) : library_(library), runner_(*this, 44100, 64, Runner::Written::Processed) {}
 
   // Calls `main` and reads the description. False with a reason on failure.
   bool create(std::string* error);
-  const Gen1ModuleInfo& info() const { return info_; }
-  const std::vector<Gen1PinInfo>& pins() const { return pins_; }
+  const OldestModuleInfo& info() const { return info_; }
+  const std::vector<OldestPinInfo>& pins() const { return pins_; }
   // A pin by index or by name; -1 when there is none.
   int findPin(const std::string& indexOrName) const;
   bool isAudio(int pin, int32_t direction) const;
@@ -50,7 +50,7 @@ class Gen1Runner : private Runner::Driver {
   // The module's status reports and sleep requests and the host's resumes,
   // one line each with its sample position.
   const std::vector<std::string>& log() const { return log_; }
-  Gen1Module& module() { return *module_; }
+  OldestModule& module() { return *module_; }
 
  private:
   struct Change {
@@ -63,11 +63,11 @@ class Gen1Runner : private Runner::Driver {
   void block(int64_t start, int count) override;
   void logCalls(size_t first, int64_t blockEnd);
 
-  Gen1Library& library_;
+  OldestLibrary& library_;
   Runner runner_;
-  std::unique_ptr<Gen1Module> module_;
-  Gen1ModuleInfo info_;
-  std::vector<Gen1PinInfo> pins_;
+  std::unique_ptr<OldestModule> module_;
+  OldestModuleInfo info_;
+  std::vector<OldestPinInfo> pins_;
   std::vector<bool> connected_;
   Schedule<Change> changes_;
   std::vector<std::string> log_;

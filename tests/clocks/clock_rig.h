@@ -35,9 +35,9 @@ inline host::Signal samples(const std::vector<float>& values, int rate = 48000) 
 }
 
 // The clocks at which a pin's status reports apply, in the order sent.
-inline std::vector<uint32_t> reportClocks(const host::Gen2Runner& dsp, int pin) {
+inline std::vector<uint32_t> reportClocks(const host::OlderRunner& dsp, int pin) {
   std::vector<uint32_t> out;
-  for (const host::Gen2StatusReport& r : dsp.statusReports())
+  for (const host::OlderStatusReport& r : dsp.statusReports())
     if (r.pin == pin)
       out.push_back(r.from);
   return out;
@@ -69,7 +69,7 @@ class ClockFixture : public ::testing::Test {
   // A new object (at 48 kHz unless given) in place of the last one.
   void fresh(float rate = 48000.0f) {
     dsp_.reset();
-    dsp_ = std::make_unique<host::Gen2Runner>(lib_);
+    dsp_ = std::make_unique<host::OlderRunner>(lib_);
     std::string error;
     ASSERT_TRUE(dsp_->create(&error)) << error;
     dsp_->setSampleRate(rate);
@@ -80,8 +80,8 @@ class ClockFixture : public ::testing::Test {
   }
 
   std::string path_;
-  host::Gen2Library lib_;
-  std::unique_ptr<host::Gen2Runner> dsp_;
+  host::OlderLibrary lib_;
+  std::unique_ptr<host::OlderRunner> dsp_;
 };
 
 }  // namespace clock_test

@@ -21,8 +21,8 @@ namespace pack_test {
 using host::AudioHostCall;
 using Kind = host::AudioHostCall::Kind;
 
-inline host::Gen3Library& ostrand() {
-  static host::Gen3Library lib;
+inline host::NewestLibrary& ostrand() {
+  static host::NewestLibrary lib;
   if (!lib.factory()) {
     std::string error;
     EXPECT_TRUE(lib.open(host::besideExecutable("Ostrand.dll"), &error)) << error;

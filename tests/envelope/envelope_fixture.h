@@ -48,7 +48,7 @@ inline std::string store(const std::vector<Stage>& stages, int sustain, int repe
 
 // A DSP object at 1000 Hz in Time(ms), so a stored time T lasts T x 100
 // samples at a time scaler of 1; Active ON, level scaler 1, gate low.
-inline void prepareDsp(host::Gen2Runner& dsp) {
+inline void prepareDsp(host::OlderRunner& dsp) {
   dsp.setSampleRate(1000.0f);
   dsp.setBlockSize(16);
   dsp.setInt(kTimeMode, 1);
@@ -66,7 +66,7 @@ class EnvelopeFixture : public ::testing::Test {
     ASSERT_TRUE(dsp_.create(&error)) << error;
     prepare(dsp_);
   }
-  void prepare(host::Gen2Runner& dsp) { prepareDsp(dsp); }
+  void prepare(host::OlderRunner& dsp) { prepareDsp(dsp); }
   std::vector<float> out(size_t from, size_t count) const {
     const std::vector<float>& r = dsp_.recorded(kOut);
     EXPECT_GE(r.size(), from + count);
@@ -76,14 +76,14 @@ class EnvelopeFixture : public ::testing::Test {
   // (status, sample clock from which it applies) sent for the output.
   std::vector<std::pair<int32_t, uint32_t>> statuses() const {
     std::vector<std::pair<int32_t, uint32_t>> s;
-    for (const host::Gen2StatusReport& r : dsp_.statusReports())
+    for (const host::OlderStatusReport& r : dsp_.statusReports())
       if (r.pin == kOut)
         s.emplace_back(r.status, r.from);
     return s;
   }
 
-  host::Gen2Library lib_;
-  host::Gen2Runner dsp_{lib_};
+  host::OlderLibrary lib_;
+  host::OlderRunner dsp_{lib_};
 };
 
 }  // namespace envelope_test

@@ -44,7 +44,7 @@ class GuiKitTest : public ::testing::Test {
     return out;
   }
 
-  host::Gen3Library lib_;
+  host::NewestLibrary lib_;
   host::GuiHost host_;
   host::GuiModule module_;
 };

@@ -16,7 +16,7 @@ namespace gui_pack_test {
 
 using strings = std::vector<std::string>;
 
-host::Gen3Library& vontrel();
+host::NewestLibrary& vontrel();
 
 // A module's pins as the library knows them: id -> 'b', 'i', 'f' or 't'.
 using PinTypes = std::map<int32_t, char>;

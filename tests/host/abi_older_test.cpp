@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace host::gen2;
+using namespace host::older;
 
 TEST(OlderAbi, RecordsAreTheKits) {
   EXPECT_EQ(sizeof(WBModuleProperties), sizeof(ModuleProperties));

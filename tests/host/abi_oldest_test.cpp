@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace host::gen1;
+using namespace host::oldest;
 
 TEST(OldestAbi, RecordsAreTheKits) {
   EXPECT_EQ(sizeof(Gen1ModuleRecord), sizeof(Record));

@@ -18,7 +18,7 @@ class FactoryTest : public ::testing::Test {
   }
   int32_t kindOf(void* object) { return callSlot<int32_t>(object, 3); }
 
-  Gen3Library lib_;
+  NewestLibrary lib_;
   HostObject host_;
 };
 
@@ -144,7 +144,7 @@ TEST_F(FactoryTest, VersionInfoCutsTextToTheLimit) {
 }
 
 TEST(EmptyLibrary, HasAFactoryAndNoModules) {
-  Gen3Library lib;
+  NewestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(besideExecutable("wbtest_empty.dll"), &error)) << error;
   int32_t version = 0;
