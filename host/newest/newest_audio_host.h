@@ -12,12 +12,6 @@
 
 namespace host {
 
-namespace slot {
-// The host's audio interface as modules call it.
-enum : int { SetPinValue = 3, SetPinStreamingState = 4, RequestSleep = 5, Unnamed = 6, GetBlockSize = 7,
-             GetSampleRate = 8 };
-}  // namespace slot
-
 // One call a module made to the host.
 struct AudioHostCall {
   enum class Kind { SetPinValue, SetPinStreamingState, RequestSleep, Unnamed };

@@ -1,34 +1,14 @@
-// The newest generation's event list as the host hands it to process: the
-// record, its types, and a builder for lists of them.
+// A builder for the newest generation's event lists as the host hands
+// them to process.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "newest_abi.h"
+
 namespace host {
-
-// The event record process takes: host-owned, valid for one call.
-struct TimedEvent {
-  int32_t timeDelta;   // sample offset within the block
-  int32_t eventType;   // kEvent*
-  int32_t pinId;
-  int32_t dataSize;
-  uint8_t inlineData[8];
-  const void* externalData;  // used instead of inlineData when not null
-  TimedEvent* next;
-};
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(TimedEvent) == 32);
-#endif
-
-enum : int32_t {
-  kEventPinValue = 100,
-  kEventStreamStart = 101,
-  kEventStreamStop = 102,
-  kEventMidi = 103,
-  kEventStart = 104,
-};
 
 // Builds the list process takes. Events keep the order they were added in;
 // times are 64-bit so a runner can schedule at absolute samples.

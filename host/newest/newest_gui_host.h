@@ -12,43 +12,10 @@
 
 #include "newest_com.h"
 #include "newest_library.h"
+#include "newest_pin_value.h"
 #include "wb_windows.h"
 
 namespace host {
-
-inline constexpr Guid kIidUserInterface = {0xCACB3203, 0x4A57, 0x4209, {0x9E, 0x00, 0x0C, 0x4B, 0x95, 0x04, 0x57, 0xF6}};
-inline constexpr Guid kIidGuiHost = {0x174F9DDC, 0x1850, 0x40DB, {0xBA, 0xF0, 0xE0, 0xB4, 0x1D, 0x07, 0x96, 0x45}};
-inline constexpr Guid kIidGraphicsComposited = {0x0157347B, 0x3FD3, 0x4CEE, {0x94, 0x7E, 0x88, 0xF6, 0x94, 0x34, 0x92, 0x54}};
-inline constexpr Guid kIidCompositedGfxHost = {0x2A3F4D28, 0x52C5, 0x4A31, {0xBF, 0x85, 0xB7, 0x98, 0x53, 0x26, 0x5F, 0x65}};
-
-namespace guislot {
-// The module's IMpUserInterface.
-enum : int { InitializeGui = 3, SetPinFromHost = 4, NotifyPinChanged = 5, ReceiveDspMessage = 6, HookA = 7, HookB = 8 };
-// The module's IWbGraphicsComposited.
-enum : int { Paint = 3, Measure = 4, Arrange = 5, Activate = 6, Deactivate = 7, HookC = 8, HookD = 9, HookE = 10 };
-// The host's IMpGuiHost and ICompositedGfxHost.
-enum : int { SetPinValue = 3, ExpandFileName = 10, GuiHostSlots = 11 };
-enum : int { RequestRedraw = 6, GfxHostSlots = 7 };
-}  // namespace guislot
-
-// A pin value as bytes, typed by how it was made.
-struct PinValue {
-  char type = 0;  // 'b', 'i', 'f', 't', or 0 for raw bytes
-  std::vector<uint8_t> bytes;
-
-  static PinValue boolean(bool v);
-  static PinValue integer(int32_t v);
-  static PinValue real(float v);
-  static PinValue text(const std::u16string& v);
-  static PinValue raw(std::vector<uint8_t> bytes);
-  // "b:1", "i:-4", "f:0.5", "t:any text" (UTF-8); false on a bad form.
-  static bool parse(const std::string& typed, PinValue* out, std::string* error);
-  // The bytes read as `type` ('b', 'i', 'f', 't'): "b:1", "i:4", "f:0.5",
-  // "t:\"text\""; anything that does not fit the type shows as hex
-  // ("x:0a00"). Type 0 guesses from the size: one byte a bool, four bytes
-  // hex with both number readings, printable UTF-16 a text.
-  static std::string describe(char type, const std::vector<uint8_t>& bytes);
-};
 
 // One call a module made on the host.
 struct GuiCall {

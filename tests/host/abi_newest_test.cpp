@@ -5,10 +5,7 @@
 #include <cstddef>
 
 #include "abi_check.h"
-#include "newest_audio_host.h"
-#include "newest_com.h"
-#include "newest_events.h"
-#include "newest_gui_host.h"
+#include "newest_abi.h"
 #include "mp_sdk_audio.h"
 #include "pin_codes.h"
 #include "mp_sdk_common.h"

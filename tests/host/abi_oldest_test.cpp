@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "abi_check.h"
-#include "oldest_library.h"
+#include "oldest_abi.h"
 #include "gen1_abi.h"
 
 namespace {
