@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "utf16.h"
 #include "wb_gdiplus.h"
 #if !defined(_WIN32)
 #include "wb_platform_linux_ui.h"

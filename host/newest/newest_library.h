@@ -6,6 +6,7 @@
 
 #include "newest_com.h"
 #include "library.h"
+#include "utf16.h"
 
 namespace host {
 
@@ -25,9 +26,5 @@ class NewestLibrary {
   Library library_;
   void* factory_ = nullptr;
 };
-
-// Module identifiers are UTF-16; the command line speaks UTF-8.
-std::u16string toUtf16(const std::string& s);
-std::string toUtf8(const std::u16string& s);
 
 }  // namespace host
