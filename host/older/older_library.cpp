@@ -39,8 +39,7 @@ bool OlderLibrary::open(const std::string& path, std::string* error) {
 
 void OlderLibrary::close() {
   // Objects of the library go before its code does.
-  while (!clones_.empty())
-    clones_.back()->close();
+  clones_.closeAll();
   properties_ = nullptr;
   make_ = nullptr;
   info_ = {};
@@ -57,16 +56,5 @@ void* OlderLibrary::makeModule(int32_t index, int32_t kind, older::Callback call
 }
 
 int OlderLibrary::findPin(const std::string& indexOrName) const { return host::findPin(pins_, indexOrName); }
-
-intptr_t OlderLibrary::firstClone() const {
-  return clones_.empty() ? 0 : reinterpret_cast<intptr_t>(clones_.front()->record());
-}
-
-intptr_t OlderLibrary::nextClone(const void* record) const {
-  for (size_t i = 0; i < clones_.size(); ++i)
-    if (clones_[i]->record() == record)
-      return i + 1 < clones_.size() ? reinterpret_cast<intptr_t>(clones_[i + 1]->record()) : 0;
-  return 0;
-}
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // A loaded older-generation library: its exports, its module description
-// and pin table, and the host's list of the copies of its module that run.
+// and pin table, and the list of the copies of its module that run.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "older_abi.h"
+#include "older_clones.h"
 #include "older_pins.h"
 #include "library.h"
 
 namespace host {
-
-class OlderRunner;
 
 class OlderLibrary {
  public:
@@ -36,10 +35,7 @@ class OlderLibrary {
   int findPin(const std::string& indexOrName) const;
 
   // The host's list of copies of this module: live DSP objects, oldest first.
-  std::vector<OlderRunner*>& clones() { return clones_; }
-  // The record of the first copy, and of the one after `record`; 0 at the end.
-  intptr_t firstClone() const;
-  intptr_t nextClone(const void* record) const;
+  OlderClones& clones() { return clones_; }
 
  private:
   Library library_;
@@ -47,7 +43,7 @@ class OlderLibrary {
   older::MakeModule make_ = nullptr;
   OlderModuleInfo info_;
   std::vector<OlderPin> pins_;
-  std::vector<OlderRunner*> clones_;
+  OlderClones clones_;
 };
 
 }  // namespace host

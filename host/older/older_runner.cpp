@@ -13,7 +13,7 @@ OlderRunner::OlderRunner(OlderLibrary& library) : OlderObject(library, older::kK
 OlderRunner::~OlderRunner() { close(); }
 
 void OlderRunner::created() {
-  library().clones().push_back(this);
+  library().clones().add(this);
   pins_ = older::readPinTable(record());
   dspToDescription_.clear();
   for (const OlderPin& p : pins_)
@@ -24,8 +24,7 @@ void OlderRunner::created() {
 }
 
 void OlderRunner::closing() {
-  auto& list = library().clones();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  library().clones().remove(this);
   opened_ = false;
   pending_.clear();
   sleeping_ = false;
@@ -320,7 +319,7 @@ intptr_t OlderRunner::answer(void* record, int32_t opcode, int32_t index, int32_
       return 0;
     case GetFirstClone:
     case GetNextClone: {
-      intptr_t r = opcode == GetNextClone ? library().nextClone(record) : library().firstClone();
+      intptr_t r = opcode == GetNextClone ? library().clones().next(record) : library().clones().first();
       if (pointer)
         *static_cast<void**>(pointer) = reinterpret_cast<void*>(r);
       return r;
