@@ -38,16 +38,23 @@ struct PinOption {
   std::string spec;
 };
 
-}  // namespace
+// What the options ask of a run, once read and checked.
+struct RunPlan {
+  RunSettings settings;
+  int32_t printPin = -1;
+  std::vector<std::pair<int32_t, std::string>> wavs;
+};
 
-int run(const Args& args, RunSession& session) {
+// Loads the library and reads the options into the session and the plan;
+// kExitOk, or the exit code of the error it printed.
+int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
   size_t used = 0;
   std::string error;
   int code = kExitFailure;
   if (!session.load(args, &used, &error, &code))
     return fail(error, code);
 
-  RunSettings settings;
+  RunSettings& settings = plan->settings;
   std::vector<PinOption> pinOptions;  // applied after the settings
   const auto values = session.valueOptions();
   for (size_t i = 1 + used; i < args.size(); ++i) {
@@ -73,9 +80,8 @@ int run(const Args& args, RunSession& session) {
   // No block, and so no buffer, larger than the run: the module is told so.
   settings.block = static_cast<int>(std::clamp<int64_t>(settings.samples, 1, settings.block));
 
-  Runner& runner = session.runner();
-  int32_t printPin = -1;
-  std::vector<std::pair<int32_t, std::string>> wavs;
+  int32_t& printPin = plan->printPin;
+  auto& wavs = plan->wavs;
   std::set<int32_t> given;  // pins that took a value or a signal
   for (const PinOption& o : pinOptions) {
     const bool output = o.name == "--out" || o.name == "--print" || o.name == "--wav";
@@ -124,8 +130,16 @@ int run(const Args& args, RunSession& session) {
     if (!why.empty())
       return fail(why, kExitUsage);
   }
+  return kExitOk;
+}
 
-  // The outputs stream to their sinks as the run goes.
+// Runs the module as planned, its outputs streamed to their sinks as the run goes.
+int runPlan(RunSession& session, const RunPlan& plan) {
+  const RunSettings& settings = plan.settings;
+  const int32_t printPin = plan.printPin;
+  const auto& wavs = plan.wavs;
+  Runner& runner = session.runner();
+  std::string error;
   PrintSink print;
   std::vector<std::unique_ptr<WavSink>> files;
   if (printPin >= 0)
@@ -155,6 +169,14 @@ int run(const Args& args, RunSession& session) {
   if (settings.calls)
     session.printCalls();
   return kExitOk;
+}
+
+}  // namespace
+
+int run(const Args& args, RunSession& session) {
+  RunPlan plan;
+  const int code = readOptions(args, session, &plan);
+  return code == kExitOk ? runPlan(session, plan) : code;
 }
 
 }  // namespace host::cli
