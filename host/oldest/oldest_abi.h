@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "pin_codes.h"
+
 namespace host {
 namespace oldest {
 
