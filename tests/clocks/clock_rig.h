@@ -11,17 +11,14 @@
 
 #include "older.h"
 #include "signals.h"
+#include "test_signals.h"
 
 namespace clock_test {
 
 inline host::Signal constant(float v) { return host::Signal::constant(v); }
 
-inline host::Signal signal(const std::string& text, int rate = 48000) {
-  host::Signal s;
-  std::string error;
-  EXPECT_TRUE(host::Signal::parse(text, rate, &s, &error)) << text << ": " << error;
-  return s;
-}
+// The clock tests run at 48 kHz.
+inline host::Signal signal(const std::string& text, int rate = 48000) { return testSignal(text, rate); }
 
 // A streaming input of the given samples (any values, NaN included), read
 // from a WAV file written for the purpose.

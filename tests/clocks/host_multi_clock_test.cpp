@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "clock_rig.h"
+#include "test_signals.h"
 
 using namespace clock_test;
 using host::OlderTransport;
@@ -37,14 +38,6 @@ int signalTypeOf(int k) { return 3 + 5 * (k - 1); }
 int wrapOf(int k) { return 4 + 5 * (k - 1); }
 int activeOf(int k) { return 5 + 5 * (k - 1); }
 int outputOf(int k) { return 6 + 5 * (k - 1); }
-
-std::vector<int> pulsesIn(const std::vector<float>& samples) {
-  std::vector<int> out;
-  for (int i = 0; i < static_cast<int>(samples.size()); ++i)
-    if (samples[i] == 1.0f)
-      out.push_back(i);
-  return out;
-}
 
 // The Number output of a count: count x 0.1 rounded down into the float,
 // one unit in the last place below the nearest float for most counts.

@@ -9,6 +9,7 @@
 
 #include "older.h"
 #include "shape_store.h"
+#include "test_signals.h"
 
 namespace envelope_test {
 
@@ -17,11 +18,8 @@ enum : int { kStore = 0, kGate = 1, kTimeScaler = 2, kLevelScaler = 3, kOut = 4,
 
 inline std::string libraryPath() { return host::besideExecutable("MultiStageEnvelope.dll"); }
 
-inline host::Signal signal(const std::string& text, int rate = 1000) {
-  host::Signal s;
-  EXPECT_TRUE(host::Signal::parse(text, rate, &s, nullptr)) << text;
-  return s;
-}
+// The envelope tests run at 1 kHz.
+inline host::Signal signal(const std::string& text, int rate = 1000) { return testSignal(text, rate); }
 
 struct Stage {
   float level;

@@ -10,6 +10,7 @@
 #include "oldest_runner.h"
 #include "older.h"
 #include "newest_runner.h"
+#include "test_signals.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
-host::Signal signal(const std::string& text) {
-  host::Signal s;
-  EXPECT_TRUE(host::Signal::parse(text, 44100, &s, nullptr)) << text;
-  return s;
-}
-
 TEST(SleepingOutput, OldestGenerationHoldsTheLastSample) {
   // The ladder rings out for one block after its input stops at 100 and
   // sleeps at the end of the block that ends at 160.
@@ -40,7 +35,7 @@ TEST(SleepingOutput, OldestGenerationHoldsTheLastSample) {
   ASSERT_TRUE(lib.open(host::besideExecutable("LadderFilter.wbp"), &error)) << error;
   host::OldestRunner runner(lib);
   ASSERT_TRUE(runner.create(&error)) << error;
-  runner.setInput(runner.findPin("Input"), signal("saw:441@0-100"));
+  runner.setInput(runner.findPin("Input"), testSignal("saw:441@0-100"));
   runner.setBlockSize(32);
   ASSERT_TRUE(runner.run(300, &error)) << error;
   ASSERT_NE(std::find(runner.log().begin(), runner.log().end(), "160: sleep"), runner.log().end());
@@ -56,7 +51,7 @@ TEST(SleepingOutput, OlderGenerationHoldsTheLastSampleNotTheLastBlock) {
   ASSERT_TRUE(dsp.create(&error)) << error;
   dsp.setBlockSize(16);
   const int in = dsp.findDspPin("In"), out = dsp.findDspPin("Out");
-  dsp.setInput(in, signal("saw:441"));
+  dsp.setInput(in, testSignal("saw:441"));
   dsp.open();
   dsp.queueEvent(20, host::older::kEventData, probe::kCmdSleep);
   ASSERT_TRUE(dsp.run(64, &error)) << error;
@@ -72,7 +67,7 @@ TEST(SleepingOutput, NewestGenerationHoldsTheLastSample) {
   ASSERT_TRUE(lib.open(host::besideExecutable("wbtest_kit.dll"), &error)) << error;
   host::NewestRunner runner(44100, 64);
   ASSERT_TRUE(runner.create(lib, u"Kit Probe", &error)) << error;
-  runner.addInput(probe::kIn0, signal("saw:441"));
+  runner.addInput(probe::kIn0, testSignal("saw:441"));
   runner.addInput(probe::kIn1, host::Signal::constant(0));
   runner.addOutput(probe::kOut0);
   runner.addOutput(probe::kOut1);

@@ -1,17 +1,12 @@
 // The host's older-generation side driving the probe library: pin values,
 // block splitting, sleep, transport, plug-in host, clones.
 #include "probe_fixture.h"
+#include "test_signals.h"
 
 using namespace host;
 using namespace probe_test;
 
 namespace {
-
-Signal signal(const std::string& text) {
-  Signal s;
-  EXPECT_TRUE(Signal::parse(text, 44100, &s, nullptr)) << text;
-  return s;
-}
 
 std::vector<std::pair<int, int32_t>> hooksOf(const OlderRunner& dsp, uint32_t* clock = nullptr) {
   std::vector<std::pair<int, int32_t>> out;
@@ -58,7 +53,7 @@ TEST_F(DspFixture, PinVariablesAreWrittenBeforeOpen) {
 
 TEST_F(DspFixture, EveryInputReportsItsStateAtTheFirstSample) {
   dsp_.setExpandedCopies(1);
-  dsp_.setInput(0, signal("sine:100"));
+  dsp_.setInput(0, testSignal("sine:100"));
   dsp_.open();
   dsp_.run(1);
   uint32_t clock = 99;
@@ -71,7 +66,7 @@ TEST_F(DspFixture, EveryInputReportsItsStateAtTheFirstSample) {
 
 TEST_F(DspFixture, StreamingRangeReportsItsEdgesAndRendersZeroOutside) {
   dsp_.setBlockSize(8);
-  dsp_.setInput(0, signal("dc:1@10-20"));
+  dsp_.setInput(0, testSignal("dc:1@10-20"));
   dsp_.setConnected(6, true);
   dsp_.open();
   dsp_.run(32);
@@ -150,7 +145,7 @@ TEST_F(DspFixture, SleepStopsProcessCallsUntilAnInputChanges) {
 TEST_F(DspFixture, PinQueriesAreAnsweredByDspIndex) {
   dsp_.setBlockSize(64);
   dsp_.setExpandedCopies(2);
-  dsp_.setInput(0, signal("0.25"));
+  dsp_.setInput(0, testSignal("0.25"));
   dsp_.setConnected(6, true);
   dsp_.open();
   dsp_.run(70);
