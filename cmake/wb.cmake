@@ -66,6 +66,24 @@ function(wb_add_plugin name)
   endif()
 endfunction()
 
+# wb_kit_objects(<var> <name> SOURCES <file>... [DEFINES <def>...] [INCLUDES <dir>...])
+# A kit's sources compiled once per build and per set of defines, however
+# many libraries take them: an object library, so every object (the export
+# among them) goes into each library in the order given. <var> gets the
+# objects, for a library's source list.
+function(wb_kit_objects var name)
+  cmake_parse_arguments(K "" "" "SOURCES;DEFINES;INCLUDES" ${ARGN})
+  if(NOT TARGET ${name})
+    add_library(${name} OBJECT ${K_SOURCES})
+    set_target_properties(${name} PROPERTIES
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_definitions(${name} PRIVATE ${K_DEFINES})
+    target_include_directories(${name} PRIVATE ${K_INCLUDES})
+    wb_warnings(${name})
+  endif()
+  set(${var} $<TARGET_OBJECTS:${name}> PARENT_SCOPE)
+endfunction()
+
 # Wine's line for a crash that nothing handled. A program can die that way
 # and still end with status 0 (its debugger ran), so the line fails a test.
 set(WB_WINE_CRASH "wine: Unhandled")

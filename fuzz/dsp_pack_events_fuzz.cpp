@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "audio_host.h"
-#include "audio_module.h"
-#include "events.h"
-#include "gen3.h"
+#include "newest_audio_host.h"
+#include "newest_audio_module.h"
+#include "newest_events.h"
+#include "newest_library.h"
 #include "loaded_library.h"
 
 namespace {
 
-host::Gen3Library& ostrand() { return loadedLibrary<host::Gen3Library>("Ostrand.dll"); }
+host::NewestLibrary& ostrand() { return loadedLibrary<host::NewestLibrary>("Ostrand.dll"); }
 
 const char16_t* const kModules[] = {
     u"My Jy BpSeq",   u"My JY DSP",         u"My JY Exp2",           u"My Jy Foldback2",    u"My JY GateSwitch Logic",

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "gen2.h"
+#include "older.h"
 #include "loaded_library.h"
 
 namespace {
 
-host::Gen2Library& envelopeLibrary() { return loadedLibrary<host::Gen2Library>("MultiStageEnvelope.dll"); }
+host::OlderLibrary& envelopeLibrary() { return loadedLibrary<host::OlderLibrary>("MultiStageEnvelope.dll"); }
 
 constexpr int kStore = 0, kGate = 1, kTimeScaler = 2, kLevelScaler = 3, kTimeMode = 5, kActive = 10;
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  host::Gen2Runner dsp(envelopeLibrary());
+  host::OlderRunner dsp(envelopeLibrary());
   std::string error;
   if (!dsp.create(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2: dsp.setText(kStore, in.ConsumeRandomLengthString(600)); break;
       case 3: {
         const int32_t stage = in.ConsumeBool() ? in.ConsumeIntegralInRange(-2, 33) : in.ConsumeIntegral<int32_t>();
-        dsp.dispatch(host::gen2::dispatch::GuiNotify, in.ConsumeIntegral<int32_t>(), stage);
+        dsp.dispatch(host::older::dispatch::GuiNotify, in.ConsumeIntegral<int32_t>(), stage);
         break;
       }
       case 4: dsp.setInt(in.ConsumeIntegralInRange(kTimeMode, kActive), in.ConsumeIntegral<int32_t>()); break;

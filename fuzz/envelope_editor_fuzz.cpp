@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gen2.h"
+#include "older.h"
 #include "loaded_library.h"
 #include "pin_codes.h"
 #include "wb_platform_linux.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-host::Gen2Library& envelopeLibrary() { return loadedLibrary<host::Gen2Library>("MultiStageEnvelope.dll"); }
+host::OlderLibrary& envelopeLibrary() { return loadedLibrary<host::OlderLibrary>("MultiStageEnvelope.dll"); }
 
 // The panel is context 1 inside context 0, which has the window a popup
 // menu needs.
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  host::Gen2Library& lib = envelopeLibrary();
+  host::OlderLibrary& lib = envelopeLibrary();
   const int pinCount = static_cast<int>(lib.pins().size());
   static platform::gdiplus::RecordingDc dc(600, 600);
   platform::menus::clear();
   {
-    host::Gen2Runner dsp(lib);
-    host::Gen2Gui gui(lib);
+    host::OlderRunner dsp(lib);
+    host::OlderGui gui(lib);
     std::string error;
     if (!dsp.create(&error) || !gui.create(&error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gui.setContext(0, {0, kWindow, 0, 0});
     gui.setContext(kPanel, {0, 0, 0, 0});
     gui.initialize(in.ConsumeBool());
-    host::gen2::GuiContext context{200, 100, kPanel};
+    host::older::GuiContext context{200, 100, kPanel};
     int paints = 0;
     while (in.remaining_bytes() > 0) {
       switch (in.ConsumeIntegralInRange(0, 6)) {
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           }
           break;
         case 3: {
-          using namespace host::gen2::guiDispatch;
+          using namespace host::older::guiDispatch;
           static constexpr int32_t kMouse[] = {LButtonDown, MouseMove, LButtonUp};
           const int32_t opcode = kMouse[in.ConsumeIntegralInRange(0, 2)];
           const int32_t keys = in.ConsumeIntegralInRange(0, 3) * 4;
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           gui.mouse(opcode, &context, keys, x, y);
           break;
         }
-        case 4: gui.mouse(host::gen2::guiDispatch::MouseMove, &context, 0, in.ConsumeIntegral<int32_t>(),
+        case 4: gui.mouse(host::older::guiDispatch::MouseMove, &context, 0, in.ConsumeIntegral<int32_t>(),
                           in.ConsumeIntegral<int32_t>());
           break;
         case 5: platform::menus::queueChoice(in.ConsumeIntegralInRange<UINT_PTR>(0, 200)); break;

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "gen3.h"
-#include "gui_host.h"
+#include "newest_library.h"
+#include "newest_gui_host.h"
 #include "loaded_library.h"
 #include "wb_platform_linux.h"
 
 namespace {
 
-host::Gen3Library& vontrel() { return loadedLibrary<host::Gen3Library>("Vontrel.dll"); }
+host::NewestLibrary& vontrel() { return loadedLibrary<host::NewestLibrary>("Vontrel.dll"); }
 
 const char16_t* const kModules[] = {
     u"My KVO FloatHi", u"My JY Increment3", u"KVO Preset Manager", u"KVO PValInit", u"JY System Command",

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "filter_math.h"
-#include "gen3_runner.h"
-#include "com.h"
-#include "gen3.h"
+#include "newest_runner.h"
+#include "newest_com.h"
+#include "newest_library.h"
 #include "library.h"
 #include "ladspa_peers.h"
 
@@ -52,7 +52,7 @@ class OurFilter {
   }
 
  private:
-  host::Gen3Library lib_;
+  host::NewestLibrary lib_;
   host::AudioHost host_{kRate, kBlock};
   host::AudioModule module_;
   float signal_[kBlock] = {}, cutoff_[kBlock] = {}, resonance_[kBlock] = {}, output_[kBlock] = {};

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gen1_run.h"
-#include "gen2.h"
-#include "gen3_runner.h"
+#include "oldest_runner.h"
+#include "older.h"
+#include "newest_runner.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ void perBlock(Call call) {
 // Through the runner, or (direct) with its process slot called per block
 // once a first block has delivered the input's streaming state.
 void newest(benchmark::State& state, bool direct) {
-  host::Gen3Library lib;
+  host::NewestLibrary lib;
   std::string error;
-  host::Gen3Runner runner(kRate, kBlock);
+  host::NewestRunner runner(kRate, kBlock);
   if (!lib.open(host::besideExecutable("benchkit_newest.dll"), &error) ||
       !runner.create(lib, u"Pass Through", &error))
     return state.SkipWithError(error.c_str());
@@ -78,11 +78,11 @@ void BM_Newest(benchmark::State& state) { newest(state, false); }
 void BM_NewestDirect(benchmark::State& state) { newest(state, true); }
 
 void older(benchmark::State& state, bool direct) {
-  host::Gen2Library lib;
+  host::OlderLibrary lib;
   std::string error;
   if (!lib.open(host::besideExecutable("benchkit_older.dll"), &error))
     return state.SkipWithError(error.c_str());
-  host::Gen2Runner dsp(lib);
+  host::OlderRunner dsp(lib);
   if (!dsp.create(&error))
     return state.SkipWithError(error.c_str());
   dsp.keepCalls(false);
@@ -106,11 +106,11 @@ void BM_Older(benchmark::State& state) { older(state, false); }
 void BM_OlderDirect(benchmark::State& state) { older(state, true); }
 
 void oldest(benchmark::State& state, bool direct) {
-  host::Gen1Library lib;
+  host::OldestLibrary lib;
   std::string error;
   if (!lib.open(host::besideExecutable("benchkit_oldest.wbp"), &error))
     return state.SkipWithError(error.c_str());
-  host::Gen1Runner runner(lib);
+  host::OldestRunner runner(lib);
   if (!runner.create(&error))
     return state.SkipWithError(error.c_str());
   runner.keepLog(false);
@@ -124,7 +124,7 @@ void oldest(benchmark::State& state, bool direct) {
     return report(state);
   }
   runner.run(kBlock, &error);
-  host::Gen1Module& module = runner.module();
+  host::OldestModule& module = runner.module();
   for (auto _ : state)
     perBlock([&](int n) { module.process(0, n); });
   report(state);

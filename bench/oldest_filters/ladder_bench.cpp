@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "gen1.h"
+#include "oldest_library.h"
 #include "ladspa_peers.h"
 
 using namespace bench;
@@ -14,24 +14,24 @@ using namespace bench;
 namespace {
 
 void ladderFilter(benchmark::State& state) {
-  host::Gen1Library lib;
+  host::OldestLibrary lib;
   std::string error;
   if (!lib.open(host::besideExecutable("LadderFilter.wbp"), &error))
     return state.SkipWithError(error.c_str());
-  host::Gen1Module m(lib.entry());
+  host::OldestModule m(lib.entry());
   if (!m.valid())
     return state.SkipWithError("LadderFilter.wbp: no module record");
   float in[kBlock], cutoff[kBlock], resonance[kBlock], level[kBlock], out[kBlock];
   float* buffers[] = {in, cutoff, resonance, level, out};
-  std::vector<host::Gen1PinInfo> pins = m.pins();
+  std::vector<host::OldestPinInfo> pins = m.pins();
   if (pins.size() != 5)
     return state.SkipWithError("LadderFilter.wbp: unexpected pins");
   uint32_t rate;
   const float rateValue = kRate;
   std::memcpy(&rate, &rateValue, sizeof rate);
-  m.dispatch(host::gen1::dispatch::SampleRate, 0, 0, nullptr, rate);
-  m.dispatch(host::gen1::dispatch::BlockSize, 0, kBlock);
-  for (const host::Gen1PinInfo& p : pins)
+  m.dispatch(host::oldest::dispatch::SampleRate, 0, 0, nullptr, rate);
+  m.dispatch(host::oldest::dispatch::BlockSize, 0, kBlock);
+  for (const host::OldestPinInfo& p : pins)
     *static_cast<float**>(p.variable) = buffers[p.index];
   m.host.pinCount = 5;
   m.open();
@@ -39,7 +39,7 @@ void ladderFilter(benchmark::State& state) {
     m.setPin(0, pin, host::kStatusStreaming);
   std::fill(level, level + kBlock, 0.5f);
 
-  host::gen1::Record* record = m.record();
+  host::oldest::Record* record = m.record();
   const Inputs& ins = inputs();
   uint32_t clock = 0;
   int at = 0;

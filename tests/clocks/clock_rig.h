@@ -9,19 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "gen2.h"
+#include "older.h"
 #include "signals.h"
+#include "test_signals.h"
 
 namespace clock_test {
 
 inline host::Signal constant(float v) { return host::Signal::constant(v); }
 
-inline host::Signal signal(const std::string& text, int rate = 48000) {
-  host::Signal s;
-  std::string error;
-  EXPECT_TRUE(host::Signal::parse(text, rate, &s, &error)) << text << ": " << error;
-  return s;
-}
+// The clock tests run at 48 kHz.
+inline host::Signal signal(const std::string& text, int rate = 48000) { return testSignal(text, rate); }
 
 // A streaming input of the given samples (any values, NaN included), read
 // from a WAV file written for the purpose.
@@ -35,9 +32,9 @@ inline host::Signal samples(const std::vector<float>& values, int rate = 48000) 
 }
 
 // The clocks at which a pin's status reports apply, in the order sent.
-inline std::vector<uint32_t> reportClocks(const host::Gen2Runner& dsp, int pin) {
+inline std::vector<uint32_t> reportClocks(const host::OlderRunner& dsp, int pin) {
   std::vector<uint32_t> out;
-  for (const host::Gen2StatusReport& r : dsp.statusReports())
+  for (const host::OlderStatusReport& r : dsp.statusReports())
     if (r.pin == pin)
       out.push_back(r.from);
   return out;
@@ -69,7 +66,7 @@ class ClockFixture : public ::testing::Test {
   // A new object (at 48 kHz unless given) in place of the last one.
   void fresh(float rate = 48000.0f) {
     dsp_.reset();
-    dsp_ = std::make_unique<host::Gen2Runner>(lib_);
+    dsp_ = std::make_unique<host::OlderRunner>(lib_);
     std::string error;
     ASSERT_TRUE(dsp_->create(&error)) << error;
     dsp_->setSampleRate(rate);
@@ -80,8 +77,8 @@ class ClockFixture : public ::testing::Test {
   }
 
   std::string path_;
-  host::Gen2Library lib_;
-  std::unique_ptr<host::Gen2Runner> dsp_;
+  host::OlderLibrary lib_;
+  std::unique_ptr<host::OlderRunner> dsp_;
 };
 
 }  // namespace clock_test

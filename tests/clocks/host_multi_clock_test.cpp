@@ -13,9 +13,10 @@
 #include <limits>
 
 #include "clock_rig.h"
+#include "test_signals.h"
 
 using namespace clock_test;
-using host::Gen2Transport;
+using host::OlderTransport;
 
 namespace {
 
@@ -38,14 +39,6 @@ int wrapOf(int k) { return 4 + 5 * (k - 1); }
 int activeOf(int k) { return 5 + 5 * (k - 1); }
 int outputOf(int k) { return 6 + 5 * (k - 1); }
 
-std::vector<int> pulsesIn(const std::vector<float>& samples) {
-  std::vector<int> out;
-  for (int i = 0; i < static_cast<int>(samples.size()); ++i)
-    if (samples[i] == 1.0f)
-      out.push_back(i);
-  return out;
-}
-
 // The Number output of a count: count x 0.1 rounded down into the float,
 // one unit in the last place below the nearest float for most counts.
 uint32_t numberBits(int count) {
@@ -66,8 +59,8 @@ std::vector<int> firstOf(std::vector<int> v, size_t n) {
   return v;
 }
 
-Gen2Transport playingAt(double position, double tempo = 120.0) {
-  Gen2Transport t;
+OlderTransport playingAt(double position, double tempo = 120.0) {
+  OlderTransport t;
   t.playing = true;
   t.position = position;
   t.tempo = tempo;
@@ -79,7 +72,7 @@ class HostClock : public ClockFixture {
   HostClock() : ClockFixture("HostMultiClock.dll") {}
 
   // Before open: clock k active and wired.
-  static void useClock(host::Gen2Runner& dsp, int k, int divide, int signalType = 0, int wrap = 0) {
+  static void useClock(host::OlderRunner& dsp, int k, int divide, int signalType = 0, int wrap = 0) {
     dsp.setInt(divideOf(k), divide);
     dsp.setInt(signalTypeOf(k), signalType);
     dsp.setInt(wrapOf(k), wrap);
@@ -92,7 +85,7 @@ class HostClock : public ClockFixture {
 };
 
 TEST_F(HostClock, DescriptionAndPinTable) {
-  const host::Gen2ModuleInfo& m = lib_.info();
+  const host::OlderModuleInfo& m = lib_.info();
   EXPECT_EQ("ZM_Host_Multi_x8_Clock", m.name);
   EXPECT_EQ("HOST_Multi_x8_Clock_Pulses_v3_ZM2007", m.identifier);
   EXPECT_EQ(0x200, m.moduleFlags);
@@ -136,7 +129,7 @@ TEST_F(HostClock, DescriptionAndPinTable) {
   };
   const auto& pins = lib_.pins();
   ASSERT_EQ(49u, pins.size());
-  for (const host::Gen2Pin& p : pins) {
+  for (const host::OlderPin& p : pins) {
     EXPECT_EQ(p.index, p.dspIndex);
     EXPECT_EQ(0, p.flags);
   }
@@ -144,7 +137,7 @@ TEST_F(HostClock, DescriptionAndPinTable) {
     EXPECT_EQ("Clock " + std::to_string(k) + " Number Wrap", pins[wrapOf(k)].name);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    const host::Gen2Pin& p = pins[r.index];
+    const host::OlderPin& p = pins[r.index];
     EXPECT_EQ(r.name, p.name);
     EXPECT_EQ(r.direction, p.direction);
     EXPECT_EQ(r.datatype, p.datatype);
@@ -157,7 +150,7 @@ TEST_F(HostClock, PulsesFollowTheDivideAndOnlyWiredActiveClocksRun) {
   // Transport stopped: in "Always" the clocks run from 0 at the host tempo.
   // Each clock's period counts as fired when it is switched on, so the
   // first pulse is at the next period.
-  Gen2Transport t;
+  OlderTransport t;
   t.tempo = 120.0;
   dsp_->setTransport(t);
   useClock(1, 4);    // 6000 samples
@@ -189,7 +182,7 @@ TEST_F(HostClock, SwitchingAClockOnCountsItsCurrentPeriodAsFired) {
   for (bool wired : {true, false}) {
     SCOPED_TRACE(wired);
     fresh();
-    dsp_->setTransport(Gen2Transport{});
+    dsp_->setTransport(OlderTransport{});
     useClock(3, 1);
     dsp_->setInt(activeOf(3), 0);
     dsp_->setConnected(outputOf(3), wired);
@@ -220,7 +213,7 @@ TEST_F(HostClock, BarStartOffsetShiftsTheCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << " " << c.support << " " << c.numerator << "/" << c.denominator);
     fresh();
-    Gen2Transport t = playingAt(0.0);
+    OlderTransport t = playingAt(0.0);
     t.numerator = c.numerator;
     t.denominator = c.denominator;
     dsp_->setTransport(t);
@@ -237,7 +230,7 @@ TEST_F(HostClock, BarStartOffsetShiftsTheCount) {
 }
 
 TEST_F(HostClock, NumberModeCountsWrapped) {
-  Gen2Transport t;
+  OlderTransport t;
   dsp_->setTransport(t);
   useClock(1, 1, 1, 4);  // wrap 4: mask 3
   useClock(2, 1, 1, 0);  // OFF: not wrapped
@@ -419,7 +412,7 @@ TEST_F(HostClock, PulsePositionsAt44100) {
   };
   for (const Case& c : cases) {
     fresh(44100.0f);
-    Gen2Transport t;
+    OlderTransport t;
     t.playing = c.playing;
     dsp_->setTransport(t);
     for (size_t k = 0; k < c.rows.size(); ++k)
@@ -441,7 +434,7 @@ TEST_F(HostClock, TwoObjectsAtDifferentRatesKeepTheirOwnBeatAndGuard) {
   // The 44.1 kHz object opens first, then the 48 kHz one. At 23000 samples,
   // past 44.1 kHz's half second (22050) but not 48 kHz's, the first one's
   // host jumps back 0.02 beats: it locks and keeps its own 22050-sample beat.
-  host::Gen2Runner slow(lib_);
+  host::OlderRunner slow(lib_);
   std::string error;
   ASSERT_TRUE(slow.create(&error)) << error;
   slow.setSampleRate(44100.0f);
@@ -485,7 +478,7 @@ TEST_F(HostClock, ATempoThatIsNotAPositiveNumberCountsAsNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.bpm);
     fresh();
-    Gen2Transport t;
+    OlderTransport t;
     if (c.mode == kHostTempo)
       t.tempo = c.bpm;
     dsp_->setTransport(t);
@@ -500,7 +493,7 @@ TEST_F(HostClock, ATempoThatIsNotAPositiveNumberCountsAsNone) {
     if (c.mode == kManual)
       dsp_->setInput(kManualTempo, constant(12.0f));
     else
-      dsp_->setTransport(Gen2Transport{});
+      dsp_->setTransport(OlderTransport{});
     dsp_->run(50000);
     EXPECT_EQ(c.expected, pulses(1));
   }
@@ -510,7 +503,7 @@ TEST_F(HostClock, TheFirstTempoIsReportedWhateverItIs) {
   // 12 BPM equals the number the tempo output starts from (12.0, which
   // stands for 120 BPM). The host reports no input at open, so no report of
   // the time-signature input forces the tempo out either.
-  Gen2Transport t;
+  OlderTransport t;
   t.tempo = 12.0;
   dsp_->setTransport(t);
   dsp_->setReportInputsAtOpen(false);
@@ -589,7 +582,7 @@ TEST_F(HostClock, ActivityModePlayHoldsWhileStopped) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
     fresh();
-    dsp_->setTransport(Gen2Transport{});
+    dsp_->setTransport(OlderTransport{});
     dsp_->setInt(kActivityMode, mode);
     useClock(1, 1);
     dsp_->open();
@@ -621,7 +614,7 @@ TEST_F(HostClock, TempoOutputWithTimeSignatureSupport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.support << " " << c.record);
     fresh();
-    Gen2Transport t;
+    OlderTransport t;
     t.available = c.record;
     t.numerator = c.numerator;
     t.denominator = c.denominator;
@@ -641,19 +634,19 @@ TEST_F(HostClock, TempoOutputWithTimeSignatureSupport) {
 
 TEST_F(HostClock, PlayStatusFollowsTheTransport) {
   dsp_->setConnected(kPlayStatus, true);
-  dsp_->setTransport(Gen2Transport{});
+  dsp_->setTransport(OlderTransport{});
   dsp_->open();
   dsp_->run(1000);
   dsp_->setTransport(playingAt(0.0));
   dsp_->run(1000);
-  dsp_->setTransport(Gen2Transport{});
+  dsp_->setTransport(OlderTransport{});
   dsp_->run(1000);
   EXPECT_EQ((std::vector<std::pair<int, int>>{{1000, 2000}}), runsOf(dsp_->recorded(kPlayStatus), 1.0f));
   EXPECT_EQ((std::vector<uint32_t>{1000, 2000}), reports(kPlayStatus));
 }
 
 TEST_F(HostClock, WithoutATransportRecordNothingIsWritten) {
-  Gen2Transport none;
+  OlderTransport none;
   none.available = false;
   dsp_->setTransport(none);
   dsp_->setInt(kSyncMode, kHostPos);
@@ -685,7 +678,7 @@ TEST_F(HostClock, ManualResetSyncOnARisingEdge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.before << " to " << c.after);
     fresh();
-    dsp_->setTransport(Gen2Transport{});
+    dsp_->setTransport(OlderTransport{});
     dsp_->setInt(kSyncMode, kManual);
     dsp_->setInput(kManualReset, constant(c.before));
     useClock(1, 1);
@@ -701,7 +694,7 @@ TEST_F(HostClock, ManualPlusRestartsAtTheHostStart) {
   for (int mode : {kManualPlus, kManual}) {
     SCOPED_TRACE(mode);
     fresh();
-    dsp_->setTransport(Gen2Transport{});
+    dsp_->setTransport(OlderTransport{});
     dsp_->setInt(kSyncMode, mode);
     useClock(1, 1);
     dsp_->open();
@@ -722,7 +715,7 @@ TEST_F(HostClock, StreamingResetSplitsTheRunAtEachEdge) {
   std::string error;
   ASSERT_TRUE(host::writeWav(path, edges, 48000, &error)) << error;
 
-  dsp_->setTransport(Gen2Transport{});
+  dsp_->setTransport(OlderTransport{});
   dsp_->setInt(kSyncMode, kManual);
   dsp_->setInput(kManualReset, signal("wav:" + path));
   useClock(1, 1);
@@ -737,14 +730,14 @@ TEST_F(HostClock, StreamingResetSplitsTheRunAtEachEdge) {
 }
 
 TEST_F(HostClock, ActiveOffSleepsUntilActiveOn) {
-  dsp_->setTransport(Gen2Transport{});
+  dsp_->setTransport(OlderTransport{});
   useClock(1, 1);
   dsp_->open();
-  const host::gen2::ProcessEntry clocks = dsp_->routine();
+  const host::older::ProcessEntry clocks = dsp_->routine();
   dsp_->run(64);
   dsp_->setInt(kActive, 0);
   dsp_->run(64);
-  const host::gen2::ProcessEntry sleep = dsp_->routine();
+  const host::older::ProcessEntry sleep = dsp_->routine();
   EXPECT_NE(clocks, sleep);
   EXPECT_TRUE(dsp_->sleeping());
   dsp_->setInt(divideOf(1), 4);
@@ -760,7 +753,7 @@ TEST_F(HostClock, SameClocksWhateverRoundingTheCallerLeft) {
   for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     SCOPED_TRACE(mode);
     fresh();
-    dsp_->setTransport(Gen2Transport{});
+    dsp_->setTransport(OlderTransport{});
     useClock(1, 4);
     dsp_->open();
     std::fesetround(mode);

@@ -6,6 +6,7 @@
 #include "library.h"
 #include "run_wbhost.h"
 #include "signals.h"
+#include "test_signals.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ std::vector<int> indexesOf(const std::vector<std::string>& lines, const std::str
   std::vector<int> out;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i)
     if (lines[i] == value)
-      out.push_back(i);
-  return out;
-}
-
-std::vector<int> pulsesIn(const std::vector<float>& samples) {
-  std::vector<int> out;
-  for (int i = 0; i < static_cast<int>(samples.size()); ++i)
-    if (samples[i] == 1.0f)
       out.push_back(i);
   return out;
 }

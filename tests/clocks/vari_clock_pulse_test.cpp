@@ -5,7 +5,7 @@
 #include "clock_rig.h"
 
 using namespace clock_test;
-using host::Gen2Runner;
+using host::OlderRunner;
 
 namespace {
 
@@ -23,7 +23,7 @@ class VariClock : public ClockFixture {
 };
 
 TEST_F(VariClock, DescriptionAndPinTable) {
-  const host::Gen2ModuleInfo& m = lib_.info();
+  const host::OlderModuleInfo& m = lib_.info();
   EXPECT_EQ("ZM_Vari_Clock_Pulse", m.name);
   EXPECT_EQ("Variable_Clock_Pulse_Signals_ZM2007", m.identifier);
   EXPECT_EQ(2240, m.kitVersion);
@@ -92,7 +92,7 @@ TEST_F(VariClock, PulseLengthFollowsTempoDivideAndWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tempo << " " << c.divide << " " << c.width);
-    Gen2Runner dsp(lib_);
+    OlderRunner dsp(lib_);
     std::string error;
     ASSERT_TRUE(dsp.create(&error)) << error;
     dsp.setSampleRate(c.sampleRate);
@@ -210,7 +210,7 @@ TEST_F(VariClock, ActiveOffHoldsTheOutputLowAndSleeps) {
   dsp_->setBlockSize(64);
   dsp_->setInt(kDivide, 4);
   dsp_->open();
-  const host::gen2::ProcessEntry pulse = dsp_->routine();
+  const host::older::ProcessEntry pulse = dsp_->routine();
   triggerAt(1000);
   dsp_->run(100);
   dsp_->setInt(kActive, 0);
@@ -267,7 +267,7 @@ TEST_F(VariClock, InactiveCountdownHoldsAtTheBottomOfItsRange) {
 TEST_F(VariClock, TwoObjectsAtDifferentRatesKeepTheirOwnRate) {
   // 120 BPM, Divide 4, 50 %: 2756.25 samples at 44.1 kHz, 3000 at 48 kHz,
   // whichever object opened last.
-  Gen2Runner slow(lib_);
+  OlderRunner slow(lib_);
   std::string error;
   ASSERT_TRUE(slow.create(&error)) << error;
   slow.setSampleRate(44100.0f);
@@ -275,7 +275,7 @@ TEST_F(VariClock, TwoObjectsAtDifferentRatesKeepTheirOwnRate) {
   slow.open();
   dsp_->setInt(kDivide, 4);
   dsp_->open();
-  for (Gen2Runner* d : {&slow, dsp_.get()}) {
+  for (OlderRunner* d : {&slow, dsp_.get()}) {
     d->run(1000);
     d->setInput(kClock, constant(1.0f));
     d->run(4000);

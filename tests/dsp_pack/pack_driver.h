@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "gen3_runner.h"
-#include "gen3.h"
+#include "newest_runner.h"
+#include "newest_library.h"
 
 namespace pack_test {
 
 using host::AudioHostCall;
 using Kind = host::AudioHostCall::Kind;
 
-inline host::Gen3Library& ostrand() {
-  static host::Gen3Library lib;
+inline host::NewestLibrary& ostrand() {
+  static host::NewestLibrary lib;
   if (!lib.factory()) {
     std::string error;
     EXPECT_TRUE(lib.open(host::besideExecutable("Ostrand.dll"), &error)) << error;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "envelope_fixture.h"
-#include "gen2_gui.h"
+#include "older_gui.h"
 #include "surface.h"
 #if !defined(_WIN32)
 #include "wb_platform_linux_ui.h"
@@ -31,17 +31,17 @@ struct Set {
   int32_t word;
 };
 inline Set I(int pin, int32_t value) { return {pin, value}; }
-inline Set F(int pin, float value) { return {pin, host::gen2::wordOf(value)}; }
+inline Set F(int pin, float value) { return {pin, host::older::wordOf(value)}; }
 
 // The host's GUI side. `onRedraw`, when set, runs at each redraw request, as
 // a host that repaints at once.
-class EditorHost : public host::Gen2Gui {
+class EditorHost : public host::OlderGui {
  public:
-  using Gen2Gui::Gen2Gui;
+  using OlderGui::OlderGui;
   std::function<void()> onRedraw;
   intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                  host::gen2::Word opt) override {
-    const intptr_t result = Gen2Gui::answer(record, opcode, index, value, pointer, opt);
+                  host::older::Word opt) override {
+    const intptr_t result = OlderGui::answer(record, opcode, index, value, pointer, opt);
     if (opcode == kRedraw && onRedraw)
       onRedraw();
     return result;
@@ -105,7 +105,7 @@ class EditorRig {
   }
 
   int32_t word(int pin) const { return gui_.pin(pin)->word; }
-  float real(int pin) const { return host::gen2::floatOf(word(pin)); }
+  float real(int pin) const { return host::older::floatOf(word(pin)); }
   const std::string& storeText() const { return gui_.pin(0)->text; }
   envelope::ShapeStore stored() const {
     envelope::ShapeStore s;
@@ -143,9 +143,9 @@ class EditorRig {
   void paint() { paint(200, 100); }
 
   // The mouse over the context of the last paint.
-  void down(int x, int y, int32_t keys = 0) { gui_.mouse(host::gen2::guiDispatch::LButtonDown, &context_, keys, x, y); }
-  void move(int x, int y, int32_t keys = 0) { gui_.mouse(host::gen2::guiDispatch::MouseMove, &context_, keys, x, y); }
-  void up(int x, int y) { gui_.mouse(host::gen2::guiDispatch::LButtonUp, &context_, 0, x, y); }
+  void down(int x, int y, int32_t keys = 0) { gui_.mouse(host::older::guiDispatch::LButtonDown, &context_, keys, x, y); }
+  void move(int x, int y, int32_t keys = 0) { gui_.mouse(host::older::guiDispatch::MouseMove, &context_, keys, x, y); }
+  void up(int x, int y) { gui_.mouse(host::older::guiDispatch::LButtonUp, &context_, 0, x, y); }
   void click(int x, int y) {
     down(x, y);
     up(x, y);
@@ -157,11 +157,11 @@ class EditorRig {
     up(toX, toY);
   }
 
-  host::gen2::GuiContext context_{200, 100, 1};
+  host::older::GuiContext context_{200, 100, 1};
 
-  host::Gen2Library lib_;
+  host::OlderLibrary lib_;
   EditorHost gui_{lib_};
-  host::Gen2Runner dsp_{lib_};
+  host::OlderRunner dsp_{lib_};
 };
 
 }  // namespace envelope_test

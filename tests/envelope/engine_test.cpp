@@ -66,7 +66,7 @@ TEST_F(Engine, CurveShapes) {
       {0.0f, 0.001953125f, 0.03125f, 0.158203125f, 0.5f, 0.841796875f, 0.96875f, 0.998046875f},
   };
   for (uint16_t shape = 0; shape <= 13; ++shape) {
-    host::Gen2Runner d(lib_);
+    host::OlderRunner d(lib_);
     std::string error;
     ASSERT_TRUE(d.create(&error)) << error;
     prepare(d);
@@ -129,7 +129,7 @@ TEST_F(Engine, RepeatWithoutSustainRestartsAtTheEnd) {
   } cases[] = {{0, {0.25f, 0.625f, 1.0f, 0.75f}},  // ReStart: from the start level
                {1, {0.5f, 0.75f, 1.0f, 0.75f}}};   // PickUp: from the last level
   for (const auto& c : cases) {
-    host::Gen2Runner d(lib_);
+    host::OlderRunner d(lib_);
     std::string error;
     ASSERT_TRUE(d.create(&error)) << error;
     prepare(d);
@@ -147,7 +147,7 @@ TEST_F(Engine, RepeatWithoutSustainRestartsAtTheEnd) {
 
 TEST_F(Engine, PickUpRetriggerStartsFromTheSampleBefore) {
   dsp_.setInt(kRetrigger, 1);
-  dsp_.queueEvent(56, host::gen2::kEventReset, 0);
+  dsp_.queueEvent(56, host::older::kEventReset, 0);
   // One 40-sample stage from 0.5 to 1; rises at 0, at offset 4 of the second
   // block, at offset 0 of the fourth block, and a reset at 56 with the gate high.
   render(store({{1.0f, 0.4f}}, -1, -1, 0.5f), {{0, "dc:1@0-2"}, {16, "dc:1@20-100"}, {32, "0"}, {48, "1"}}, 64);
@@ -195,7 +195,7 @@ TEST_F(Engine, TimeModeScalesStageLengths) {
                // Every stage rounds to no samples: a gate never starts it.
                {1, 0.00004f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}};
   for (const auto& c : cases) {
-    host::Gen2Runner d(lib_);
+    host::OlderRunner d(lib_);
     std::string error;
     ASSERT_TRUE(d.create(&error)) << error;
     prepare(d);
@@ -256,9 +256,9 @@ TEST_F(Engine, EditorNotificationAdjustsTheRunningSegmentOfEveryCopy) {
   const std::string before = store({{1.0f, 0.08f}}, -1, -1), after = store({{1.0f, 0.16f}}, -1, -1);
   for (bool textFirst : {true, false}) {
     SCOPED_TRACE(textFirst);
-    host::Gen2Runner one(lib_), two(lib_);
+    host::OlderRunner one(lib_), two(lib_);
     std::string error;
-    for (host::Gen2Runner* d : {&one, &two}) {
+    for (host::OlderRunner* d : {&one, &two}) {
       ASSERT_TRUE(d->create(&error)) << error;
       prepare(*d);
       d->setText(kStore, before);
@@ -269,15 +269,15 @@ TEST_F(Engine, EditorNotificationAdjustsTheRunningSegmentOfEveryCopy) {
         d->setText(kStore, after);
     }
     if (!textFirst)
-      one.dispatch(host::gen2::dispatch::GuiNotify, 0, 0);  // stage 0 changed
-    for (host::Gen2Runner* d : {&one, &two}) {
+      one.dispatch(host::older::dispatch::GuiNotify, 0, 0);  // stage 0 changed
+    for (host::OlderRunner* d : {&one, &two}) {
       d->run(1);
       if (!textFirst)
         d->setText(kStore, after);
     }
     if (textFirst)
-      one.dispatch(host::gen2::dispatch::GuiNotify, 0, 0);
-    for (host::Gen2Runner* d : {&one, &two}) {
+      one.dispatch(host::older::dispatch::GuiNotify, 0, 0);
+    for (host::OlderRunner* d : {&one, &two}) {
       d->run(7);
       // No jump at sample 5: from 5/8 on at 1/16 per sample.
       EXPECT_EQ((Samples{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.6875f, 0.75f, 0.8125f, 0.875f, 0.9375f,
@@ -292,7 +292,7 @@ TEST_F(Engine, NotificationOfAStageThatCannotRunChangesNothing) {
   // the running segment keeps its 8 samples.
   for (int32_t stage : {INT_MAX, INT_MIN, 32, -2}) {
     SCOPED_TRACE(stage);
-    host::Gen2Runner d(lib_);
+    host::OlderRunner d(lib_);
     std::string error;
     ASSERT_TRUE(d.create(&error)) << error;
     prepare(d);
@@ -302,7 +302,7 @@ TEST_F(Engine, NotificationOfAStageThatCannotRunChangesNothing) {
     d.run(4);
     d.setText(kStore, store({{1.0f, 0.16f}}, -1, -1));
     d.run(1);
-    d.dispatch(host::gen2::dispatch::GuiNotify, 0, stage);
+    d.dispatch(host::older::dispatch::GuiNotify, 0, stage);
     d.run(7);
     EXPECT_EQ((Samples{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 1.0f, 1.0f, 1.0f}),
               d.recorded(kOut));
@@ -326,7 +326,7 @@ TEST_F(Engine, AtABlockStartTheSampleBeforeIsTheModulesOwnLastOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host::Gen2Runner d(lib_);
+    host::OlderRunner d(lib_);
     std::string error;
     ASSERT_TRUE(d.create(&error)) << error;
     prepare(d);
@@ -395,7 +395,7 @@ TEST_F(Engine, EveryCallEndsWhateverTheStageData) {
     for (const auto& [stage, time] : c.times)
       data.times[stage] = time;
 
-    host::Gen2Runner d(lib_);
+    host::OlderRunner d(lib_);
     std::string error;
     ASSERT_TRUE(d.create(&error)) << error;
     prepare(d);
@@ -406,7 +406,7 @@ TEST_F(Engine, EveryCallEndsWhateverTheStageData) {
     d.run(48);
     EXPECT_EQ(Samples(48, c.out), d.recorded(kOut));
     Statuses s;
-    for (const host::Gen2StatusReport& r : d.statusReports())
+    for (const host::OlderStatusReport& r : d.statusReports())
       s.emplace_back(r.status, r.from);
     EXPECT_EQ(c.expected, s);
   }

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "envelope_pins.h"
-#include "gen2.h"
+#include "older.h"
 #include "shape_store.h"
+#include "test_signals.h"
 
 namespace envelope_test {
 
@@ -17,11 +18,8 @@ using namespace envelope::pin;
 
 inline std::string libraryPath() { return host::besideExecutable("MultiStageEnvelope.dll"); }
 
-inline host::Signal signal(const std::string& text, int rate = 1000) {
-  host::Signal s;
-  EXPECT_TRUE(host::Signal::parse(text, rate, &s, nullptr)) << text;
-  return s;
-}
+// The envelope tests run at 1 kHz.
+inline host::Signal signal(const std::string& text, int rate = 1000) { return testSignal(text, rate); }
 
 struct Stage {
   float level;
@@ -48,7 +46,7 @@ inline std::string store(const std::vector<Stage>& stages, int sustain, int repe
 
 // A DSP object at 1000 Hz in Time(ms), so a stored time T lasts T x 100
 // samples at a time scaler of 1; Active ON, level scaler 1, gate low.
-inline void prepareDsp(host::Gen2Runner& dsp) {
+inline void prepareDsp(host::OlderRunner& dsp) {
   dsp.setSampleRate(1000.0f);
   dsp.setBlockSize(16);
   dsp.setInt(kTimeMode, 1);
@@ -66,7 +64,7 @@ class EnvelopeFixture : public ::testing::Test {
     ASSERT_TRUE(dsp_.create(&error)) << error;
     prepare(dsp_);
   }
-  void prepare(host::Gen2Runner& dsp) { prepareDsp(dsp); }
+  void prepare(host::OlderRunner& dsp) { prepareDsp(dsp); }
   std::vector<float> out(size_t from, size_t count) const {
     const std::vector<float>& r = dsp_.recorded(kOut);
     EXPECT_GE(r.size(), from + count);
@@ -76,14 +74,14 @@ class EnvelopeFixture : public ::testing::Test {
   // (status, sample clock from which it applies) sent for the output.
   std::vector<std::pair<int32_t, uint32_t>> statuses() const {
     std::vector<std::pair<int32_t, uint32_t>> s;
-    for (const host::Gen2StatusReport& r : dsp_.statusReports())
+    for (const host::OlderStatusReport& r : dsp_.statusReports())
       if (r.pin == kOut)
         s.emplace_back(r.status, r.from);
     return s;
   }
 
-  host::Gen2Library lib_;
-  host::Gen2Runner dsp_{lib_};
+  host::OlderLibrary lib_;
+  host::OlderRunner dsp_{lib_};
 };
 
 }  // namespace envelope_test

@@ -151,7 +151,7 @@ TEST_P(Mouse, ContextsTheMouseCannotWorkIn) {
   struct Row {
     const char* what;
     std::vector<Set> settings;
-    host::gen2::GuiContext context;  // of the press and the move
+    host::older::GuiContext context;  // of the press and the move
   };
   const Row rows[] = {
       {"no width", {}, {0, 100, 1}},

@@ -4,7 +4,7 @@
 // people to look at. (That a paint deletes what it makes and restores the DC
 // is checked on the stand-ins, which see every object.)
 #include "editor_fixture.h"
-#include "gui_host.h"
+#include "newest_gui_host.h"
 #include "paint_surface.h"
 
 using namespace envelope_test;

@@ -331,7 +331,7 @@ TEST_P(Popup, TheZoomButtonsStopAt1000Percent) {
 TEST_P(Popup, NoWindowNoMenu) {
   struct Row {
     const char* what;
-    std::vector<std::pair<int32_t, host::Gen2Gui::Context>> contexts;
+    std::vector<std::pair<int32_t, host::OlderGui::Context>> contexts;
   };
   const Row rows[] = {
       {"unknown contexts", {{1, {3, 0, 0, 0}}, {9, {0, 0, 0, 0}}}},

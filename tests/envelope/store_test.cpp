@@ -101,10 +101,10 @@ TEST(ShapeStoreText, TextsOutsideTheLayoutAreRefused) {
 }
 
 TEST(EnvelopeLibrary, DescriptionAndPinTable) {
-  host::Gen2Library lib;
+  host::OlderLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
-  const host::Gen2ModuleInfo& info = lib.info();
+  const host::OlderModuleInfo& info = lib.info();
   EXPECT_EQ("ZM_GUI_EnvelopeV2_32", info.name);
   EXPECT_EQ("GUI_Edit_EnvelopeV2_32_StageB_ZM2008", info.identifier);
   EXPECT_EQ(0, info.about.find("Multi-Stage Envelope Generator with GUI EDITING\nVer:4.01"));
@@ -113,7 +113,7 @@ TEST(EnvelopeLibrary, DescriptionAndPinTable) {
   EXPECT_EQ(0x180, info.moduleFlags2);
   EXPECT_EQ(2240, info.kitVersion);
 
-  const std::vector<host::Gen2Pin>& pins = lib.pins();
+  const std::vector<host::OlderPin>& pins = lib.pins();
   ASSERT_EQ(61u, pins.size());
   struct Row {
     int index;
@@ -140,7 +140,7 @@ TEST(EnvelopeLibrary, DescriptionAndPinTable) {
       {60, "Shading Y%", 0, 8, 0x400, nullptr, nullptr, -1},
   };
   for (const Row& r : rows) {
-    const host::Gen2Pin& p = pins[r.index];
+    const host::OlderPin& p = pins[r.index];
     EXPECT_EQ(r.name, p.name) << r.index;
     EXPECT_EQ(r.direction, p.direction) << r.index;
     EXPECT_EQ(r.datatype, p.datatype) << r.index;
@@ -156,15 +156,15 @@ TEST(EnvelopeLibrary, DescriptionAndPinTable) {
     EXPECT_EQ(r.dspIndex, p.dspIndex) << r.index;
   }
   // Only the first eleven pins have a member behind them.
-  for (const host::Gen2Pin& p : pins)
+  for (const host::OlderPin& p : pins)
     EXPECT_EQ(p.index <= 10, p.variable != nullptr) << p.index;
   int32_t v = 0;
-  EXPECT_TRUE(host::gen2::enumValue(pins[29].listOrRange, "Start", &v));
+  EXPECT_TRUE(host::older::enumValue(pins[29].listOrRange, "Start", &v));
   EXPECT_EQ(0, v);
 }
 
 TEST(EnvelopeLibrary, ExportsAnswerOnlyTheirIndexAndKinds) {
-  host::Gen2Library lib;
+  host::OlderLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
   unsigned char record[64];
@@ -172,23 +172,23 @@ TEST(EnvelopeLibrary, ExportsAnswerOnlyTheirIndexAndKinds) {
   EXPECT_EQ(0, lib.getModuleProperties(1, record));
   for (unsigned char byte : record)
     EXPECT_EQ(0x5A, byte);
-  host::gen2::ModuleProperties props{};
+  host::older::ModuleProperties props{};
   props.moduleFlags = 0x1234;
   ASSERT_EQ(1, lib.getModuleProperties(0, &props));
   EXPECT_EQ(0x1234, props.moduleFlags) << "the first flag word is the host's";
   EXPECT_EQ(0x180, props.moduleFlags2);
 
-  EXPECT_EQ(nullptr, lib.makeModule(0, 3, host::gen2::hostCallback, 0));
-  EXPECT_EQ(nullptr, lib.makeModule(1, 1, host::gen2::hostCallback, 0));
+  EXPECT_EQ(nullptr, lib.makeModule(0, 3, host::older::hostCallback, 0));
+  EXPECT_EQ(nullptr, lib.makeModule(1, 1, host::older::hostCallback, 0));
 
   // A GUI object made outside the host's own bookkeeping: no host answers
   // it, and a paint without a context record answers 0 all the same.
-  void* gui = lib.makeModule(0, 2, host::gen2::hostCallback, 0);
+  void* gui = lib.makeModule(0, 2, host::older::hostCallback, 0);
   ASSERT_NE(nullptr, gui);
-  auto* rec = static_cast<host::gen2::GuiRecord*>(gui);
+  auto* rec = static_cast<host::older::GuiRecord*>(gui);
   EXPECT_EQ(0x5742504D, rec->magic);
-  EXPECT_EQ(0, rec->dispatcher(host::gen2::named(rec), 2, 0, 0, nullptr, 0));
-  EXPECT_EQ(1, rec->dispatcher(host::gen2::named(rec), 1, 0, 0, nullptr, 0));
+  EXPECT_EQ(0, rec->dispatcher(host::older::named(rec), 2, 0, 0, nullptr, 0));
+  EXPECT_EQ(1, rec->dispatcher(host::older::named(rec), 1, 0, 0, nullptr, 0));
 }
 
 TEST_F(EnvelopeFixture, PinDescriptionsOutsideTheTableAreRefused) {

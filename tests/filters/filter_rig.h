@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gen3_runner.h"
-#include "gen3.h"
+#include "newest_runner.h"
+#include "newest_library.h"
 #include "library.h"
 #include "signals.h"
 
@@ -62,7 +62,7 @@ class DirectRig {
   host::AudioHost host;
 
  private:
-  host::Gen3Library lib_;
+  host::NewestLibrary lib_;
   host::AudioModule module_;
 };
 
@@ -110,7 +110,7 @@ class RunnerRig {
     return ::testing::AssertionSuccess();
   }
 
-  host::Gen3Runner& runner() { return runner_; }
+  host::NewestRunner& runner() { return runner_; }
   host::EventList& events() { return runner_.events(); }
   const std::vector<float>& output() const { return runner_.output(kOutput); }
   // The output's streaming states as the host was told them: (sample, flag).
@@ -132,8 +132,8 @@ class RunnerRig {
 
  private:
   int rate_;
-  host::Gen3Library lib_;
-  host::Gen3Runner runner_;
+  host::NewestLibrary lib_;
+  host::NewestRunner runner_;
 };
 
 // A new module in `mode` over one call of n samples, its signal streaming.

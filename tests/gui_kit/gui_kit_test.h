@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gen3.h"
-#include "gui_host.h"
+#include "newest_library.h"
+#include "newest_gui_host.h"
 #include "paint_surface.h"
 
 using strings = std::vector<std::string>;
@@ -44,7 +44,7 @@ class GuiKitTest : public ::testing::Test {
     return out;
   }
 
-  host::Gen3Library lib_;
+  host::NewestLibrary lib_;
   host::GuiHost host_;
   host::GuiModule module_;
 };

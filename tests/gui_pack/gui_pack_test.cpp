@@ -6,8 +6,8 @@
 
 namespace gui_pack_test {
 
-host::Gen3Library& vontrel() {
-  static host::Gen3Library lib;
+host::NewestLibrary& vontrel() {
+  static host::NewestLibrary lib;
   if (!lib.factory()) {
     std::string error;
     EXPECT_TRUE(lib.open(host::besideExecutable("Vontrel.dll"), &error)) << error;

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "gen3.h"
-#include "gui_host.h"
+#include "newest_library.h"
+#include "newest_gui_host.h"
 #include "paint_surface.h"
 
 namespace gui_pack_test {
 
 using strings = std::vector<std::string>;
 
-host::Gen3Library& vontrel();
+host::NewestLibrary& vontrel();
 
 // A module's pins as the library knows them: id -> 'b', 'i', 'f' or 't'.
 using PinTypes = std::map<int32_t, char>;

@@ -5,10 +5,7 @@
 #include <cstddef>
 
 #include "abi_check.h"
-#include "audio_host.h"
-#include "com.h"
-#include "events.h"
-#include "gui_host.h"
+#include "newest_abi.h"
 #include "mp_sdk_audio.h"
 #include "pin_codes.h"
 #include "mp_sdk_common.h"

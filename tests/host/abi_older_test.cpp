@@ -6,13 +6,13 @@
 #include <type_traits>
 
 #include "abi_check.h"
-#include "gen2_abi.h"
+#include "older_abi.h"
 #include "wb_library.h"
 #include "wb_sdk2.h"
 
 namespace {
 
-using namespace host::gen2;
+using namespace host::older;
 
 TEST(OlderAbi, RecordsAreTheKits) {
   EXPECT_EQ(sizeof(WBModuleProperties), sizeof(ModuleProperties));

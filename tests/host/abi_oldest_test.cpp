@@ -5,12 +5,12 @@
 #include <cstddef>
 
 #include "abi_check.h"
-#include "gen1.h"
+#include "oldest_abi.h"
 #include "gen1_abi.h"
 
 namespace {
 
-using namespace host::gen1;
+using namespace host::oldest;
 
 TEST(OldestAbi, RecordsAreTheKits) {
   EXPECT_EQ(sizeof(Gen1ModuleRecord), sizeof(Record));

@@ -7,9 +7,10 @@
 
 #include "../sdk3/kit_probe.h"
 #include "../wb_sdk2/probe_protocol.h"
-#include "gen1_run.h"
-#include "gen2.h"
-#include "gen3_runner.h"
+#include "oldest_runner.h"
+#include "older.h"
+#include "newest_runner.h"
+#include "test_signals.h"
 
 namespace {
 
@@ -26,21 +27,15 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
-host::Signal signal(const std::string& text) {
-  host::Signal s;
-  EXPECT_TRUE(host::Signal::parse(text, 44100, &s, nullptr)) << text;
-  return s;
-}
-
 TEST(SleepingOutput, OldestGenerationHoldsTheLastSample) {
   // The ladder rings out for one block after its input stops at 100 and
   // sleeps at the end of the block that ends at 160.
-  host::Gen1Library lib;
+  host::OldestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(host::besideExecutable("LadderFilter.wbp"), &error)) << error;
-  host::Gen1Runner runner(lib);
+  host::OldestRunner runner(lib);
   ASSERT_TRUE(runner.create(&error)) << error;
-  runner.setInput(runner.findPin("Input"), signal("saw:441@0-100"));
+  runner.setInput(runner.findPin("Input"), testSignal("saw:441@0-100"));
   runner.setBlockSize(32);
   ASSERT_TRUE(runner.run(300, &error)) << error;
   ASSERT_NE(std::find(runner.log().begin(), runner.log().end(), "160: sleep"), runner.log().end());
@@ -49,16 +44,16 @@ TEST(SleepingOutput, OldestGenerationHoldsTheLastSample) {
 
 TEST(SleepingOutput, OlderGenerationHoldsTheLastSampleNotTheLastBlock) {
   // The probe copies its input to its output and sleeps at 20, mid-block.
-  host::Gen2Library lib;
+  host::OlderLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(host::besideExecutable("wbtest_sdk2.dll"), &error)) << error;
-  host::Gen2Runner dsp(lib);
+  host::OlderRunner dsp(lib);
   ASSERT_TRUE(dsp.create(&error)) << error;
   dsp.setBlockSize(16);
   const int in = dsp.findDspPin("In"), out = dsp.findDspPin("Out");
-  dsp.setInput(in, signal("saw:441"));
+  dsp.setInput(in, testSignal("saw:441"));
   dsp.open();
-  dsp.queueEvent(20, host::gen2::kEventData, probe::kCmdSleep);
+  dsp.queueEvent(20, host::older::kEventData, probe::kCmdSleep);
   ASSERT_TRUE(dsp.run(64, &error)) << error;
   ASSERT_EQ(std::vector<uint32_t>{20}, dsp.sleepRequests());
   EXPECT_TRUE(holdsFrom(dsp.recorded(out), 20));
@@ -67,12 +62,12 @@ TEST(SleepingOutput, OlderGenerationHoldsTheLastSampleNotTheLastBlock) {
 TEST(SleepingOutput, NewestGenerationHoldsTheLastSample) {
   // Sleep allowed: the probe runs one more host block, then asks to sleep
   // inside the block that starts at 64 and stops processing there.
-  host::Gen3Library lib;
+  host::NewestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(host::besideExecutable("wbtest_kit.dll"), &error)) << error;
-  host::Gen3Runner runner(44100, 64);
+  host::NewestRunner runner(44100, 64);
   ASSERT_TRUE(runner.create(lib, u"Kit Probe", &error)) << error;
-  runner.addInput(probe::kIn0, signal("saw:441"));
+  runner.addInput(probe::kIn0, testSignal("saw:441"));
   runner.addInput(probe::kIn1, host::Signal::constant(0));
   runner.addOutput(probe::kOut0);
   runner.addOutput(probe::kOut1);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gen1.h"
-#include "gen1_run.h"
+#include "oldest_library.h"
+#include "oldest_runner.h"
 
 using namespace host;
 
@@ -49,7 +49,7 @@ class FilterRig {
   explicit FilterRig(const char* file, int block = 64, bool bound = true) : block_(block) {
     std::string error;
     EXPECT_TRUE(lib_.open(besideExecutable(file), &error)) << error;
-    module_ = std::make_unique<Gen1Module>(lib_.entry());
+    module_ = std::make_unique<OldestModule>(lib_.entry());
     m().setSampleRate(44100.0f);
     m().setBlockSize(block);
     pins_ = m().pins();
@@ -61,10 +61,10 @@ class FilterRig {
   }
   // Hands the module the buffers' addresses.
   void bind() {
-    for (const Gen1PinInfo& p : pins_)
+    for (const OldestPinInfo& p : pins_)
       *static_cast<float**>(p.variable) = buffers_[p.index].data();
   }
-  Gen1Module& m() { return *module_; }
+  OldestModule& m() { return *module_; }
   int output() const { return static_cast<int>(pins_.size()) - 1; }
   uint32_t clock() const { return clock_; }
   std::vector<float>& buffer(int pin) { return buffers_[pin]; }
@@ -88,15 +88,15 @@ class FilterRig {
   // The host blocks at whose end the module asked to sleep, by block start.
   std::vector<uint32_t> sleeps() const {
     std::vector<uint32_t> out;
-    for (const Gen1Call& c : module_->callsOf(gen1::callback::Sleep))
+    for (const OldestCall& c : module_->callsOf(oldest::callback::Sleep))
       out.push_back(c.blockStart);
     return out;
   }
 
  private:
-  Gen1Library lib_;
-  std::unique_ptr<Gen1Module> module_;
-  std::vector<Gen1PinInfo> pins_;
+  OldestLibrary lib_;
+  std::unique_ptr<OldestModule> module_;
+  std::vector<OldestPinInfo> pins_;
   std::vector<std::vector<float>> buffers_;
   int block_;
   uint32_t clock_ = 0;
@@ -108,17 +108,17 @@ struct PinRow {
   const char* defaultText;  // null: none
 };
 
-void expectPins(const char* file, const std::vector<PinRow>& rows, const Gen1ModuleInfo& expected) {
-  Gen1Library lib;
+void expectPins(const char* file, const std::vector<PinRow>& rows, const OldestModuleInfo& expected) {
+  OldestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(besideExecutable(file), &error)) << error;
-  Gen1Module m(lib.entry());
-  Gen1ModuleInfo info;
+  OldestModule m(lib.entry());
+  OldestModuleInfo info;
   ASSERT_TRUE(m.moduleInfo(&info));
   EXPECT_EQ(expected.name, info.name);
   EXPECT_EQ(expected.identifier, info.identifier);
   EXPECT_EQ(0u, info.about.find(expected.about)) << info.about;
-  std::vector<Gen1PinInfo> pins = m.pins();
+  std::vector<OldestPinInfo> pins = m.pins();
   ASSERT_EQ(rows.size(), pins.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].name);
@@ -214,7 +214,7 @@ TEST(Lowpass24, OutputStatusIsTheLargestInputStatus) {
     for (int pin = 0; pin < 3; ++pin)
       rig.m().setPin(5, pin, c.statuses[pin]);
     rig.run({constant(8, 0), constant(8, 0), constant(8, 0)});
-    std::vector<Gen1Call> calls = rig.m().callsOf(gen1::callback::PinStatus);
+    std::vector<OldestCall> calls = rig.m().callsOf(oldest::callback::PinStatus);
     ASSERT_EQ(3u, calls.size());
     EXPECT_EQ(3, calls.back().index);
     EXPECT_EQ(c.reported, calls.back().value);
@@ -353,7 +353,7 @@ TEST(LadderFilter, OutputStatusFollowsTheInput) {
     rig.buffer(rig.output())[3] = c.outputSample;
     rig.m().setPin(3, 0, c.input);
     rig.m().process(0, 4);  // the hook runs before sample 3 is written
-    std::vector<Gen1Call> calls = rig.m().callsOf(gen1::callback::PinStatus);
+    std::vector<OldestCall> calls = rig.m().callsOf(oldest::callback::PinStatus);
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(4, calls[0].index);
     EXPECT_EQ(c.reported, calls[0].value);
@@ -421,10 +421,10 @@ TEST(BothFilters, ProcessingBeforeTheBuffersAreBoundDoesNothing) {
 // --- The host's runner over both libraries -------------------------------
 
 TEST(Runner, DefaultsAreVoltsAndStaticInputsStillRender) {
-  Gen1Library lib;
+  OldestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(besideExecutable("Lowpass24.wbp"), &error)) << error;
-  Gen1Runner runner(lib);
+  OldestRunner runner(lib);
   ASSERT_TRUE(runner.create(&error)) << error;
   Signal one;
   ASSERT_TRUE(Signal::parse("1", 44100, &one, &error)) << error;
@@ -438,10 +438,10 @@ TEST(Runner, DefaultsAreVoltsAndStaticInputsStillRender) {
 }
 
 TEST(Runner, SleepHoldsTheOutputUntilAnInputChanges) {
-  Gen1Library lib;
+  OldestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(besideExecutable("LadderFilter.wbp"), &error)) << error;
-  Gen1Runner runner(lib);
+  OldestRunner runner(lib);
   ASSERT_TRUE(runner.create(&error)) << error;
   runner.setStartClock(0xFFFFFF00u);  // the clock wraps during the run
   Signal in;
@@ -461,10 +461,10 @@ TEST(Runner, SleepHoldsTheOutputUntilAnInputChanges) {
 }
 
 TEST(Runner, FindsPinsByIndexOrName) {
-  Gen1Library lib;
+  OldestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(besideExecutable("LadderFilter.wbp"), &error)) << error;
-  Gen1Runner runner(lib);
+  OldestRunner runner(lib);
   ASSERT_TRUE(runner.create(&error)) << error;
   struct Case {
     const char* text;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gen1.h"
+#include "oldest_library.h"
 #include "probe_trace.h"
 
 using namespace host;
@@ -54,13 +54,13 @@ class KitTest : public ::testing::TestWithParam<Kit> {
   // A new module object, for each row of a table.
   void fresh(bool withCallback = true) {
     module_.reset();
-    module_ = std::make_unique<Gen1Module>(lib_.entry(), withCallback);
+    module_ = std::make_unique<OldestModule>(lib_.entry(), withCallback);
     ASSERT_TRUE(module_->valid());
   }
   void TearDown() override { module_.reset(); }
 
   bool full() const { return GetParam().full; }
-  Gen1Module& m() { return *module_; }
+  OldestModule& m() { return *module_; }
 
   // Reads the descriptions, binds the audio buffers and opens, with the
   // host's clock at `clock`.
@@ -91,13 +91,13 @@ class KitTest : public ::testing::TestWithParam<Kit> {
   }
 
   void data(uint32_t time, int32_t value, int32_t param2 = 0) {
-    m().addEvent({time, gen1::kEventData, value, param2, 0});
+    m().addEvent({time, oldest::kEventData, value, param2, 0});
   }
   float floatValue() const { return *static_cast<float*>(pins_[kProbeFloat].variable); }
 
-  Gen1Library lib_;
-  std::unique_ptr<Gen1Module> module_;
-  std::vector<Gen1PinInfo> pins_;
+  OldestLibrary lib_;
+  std::unique_ptr<OldestModule> module_;
+  std::vector<OldestPinInfo> pins_;
   ProbeTrace* trace_ = nullptr;
   std::vector<float> in_ = std::vector<float>(64, 0.0f);
   std::vector<float> out_ = std::vector<float>(64, -1.0f);
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Kits, KitTest,
                          [](const auto& info) { return info.param.full ? "Fuller" : "Earlier"; });
 
 TEST_P(KitTest, RecordAsTheHostFindsIt) {
-  gen1::Record* r = m().record();
+  oldest::Record* r = m().record();
   EXPECT_EQ(0x5742507B, r->magic);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&r->magic);
   EXPECT_EQ('{', bytes[0]);  // most significant byte first in the word: "WBP{" reads backwards
@@ -120,7 +120,7 @@ TEST_P(KitTest, RecordAsTheHostFindsIt) {
   EXPECT_EQ(0, r->reserved2);
   for (int32_t w : r->reserved3)
     EXPECT_EQ(0, w);
-  Gen1ModuleInfo info;
+  OldestModuleInfo info;
   ASSERT_TRUE(m().moduleInfo(&info));
   EXPECT_EQ("Probe", info.name);
   EXPECT_EQ("Probe Id", info.identifier);
@@ -250,7 +250,7 @@ TEST_P(KitTest, TextPinValueGoesToTheHost) {
   openProbe();
   m().setPin(0, kProbeText, kStatusChanged, 42);
   m().process(0, 1);
-  auto calls = m().callsOf(gen1::callback::TextPinValue);
+  auto calls = m().callsOf(oldest::callback::TextPinValue);
   ASSERT_EQ(1u, calls.size());
   EXPECT_EQ(kProbeText, calls[0].index);
   EXPECT_EQ(42, calls[0].value);
@@ -264,12 +264,12 @@ TEST_P(KitTest, PinsTheHostHoldsBeyondTheDescriptions) {
     // Extra pins share the last description's datatype and variable.
     EXPECT_EQ(7.0f, floatValue());
     EXPECT_EQ((std::vector<std::string>{"hook 8 changed @0", "run 0+1 @0"}), timeline());
-    EXPECT_EQ(1u, m().callsOf(gen1::callback::GetPinCount).size());
+    EXPECT_EQ(1u, m().callsOf(oldest::callback::GetPinCount).size());
   } else {
     // The earlier kit builds the described pins only and never asks.
     EXPECT_EQ(0.0f, floatValue());
     EXPECT_EQ((std::vector<std::string>{"run 0+1 @0"}), timeline());
-    EXPECT_TRUE(m().callsOf(gen1::callback::GetPinCount).empty());
+    EXPECT_TRUE(m().callsOf(oldest::callback::GetPinCount).empty());
   }
 }
 
@@ -277,7 +277,7 @@ TEST_P(KitTest, EventForAPinTheModuleDoesNotHoldIsIgnored) {
   openProbe();
   for (intptr_t pin : {intptr_t{kProbePins}, intptr_t{99}, intptr_t{-1}, intptr_t{INT_MIN},
                        static_cast<intptr_t>(INTPTR_MAX)})
-    m().addEvent({0, gen1::kEventPinValue, kStatusChanged, static_cast<int32_t>(bits(3.0f)), pin});
+    m().addEvent({0, oldest::kEventPinValue, kStatusChanged, static_cast<int32_t>(bits(3.0f)), pin});
   m().process(0, 1);
   EXPECT_EQ((std::vector<std::string>{"run 0+1 @0"}), timeline());
   EXPECT_EQ(0.0f, floatValue());
@@ -370,7 +370,7 @@ TEST_P(FullerKitTest, DelayedCallFromTheHostIsNeverRun) {
   // An address the kit would crash on if it followed it.
   int bogus[6] = {1, 2, 3, 4, 5, 6};
   for (intptr_t p : {intptr_t{0}, intptr_t{0x10}, reinterpret_cast<intptr_t>(bogus)})
-    m().addEvent({1, gen1::kEventDelayedCall, 0, 0, p});
+    m().addEvent({1, oldest::kEventDelayedCall, 0, 0, p});
   m().process(0, 4);
   EXPECT_EQ((std::vector<std::string>{"run 0+1 @0", "run 1+3 @1"}), timeline());
 }
@@ -410,18 +410,18 @@ TEST_P(FullerKitTest, PinValueReadsTheBufferAtTheClock) {
 
 // A module with nothing but the kit's defaults.
 TEST(BareModule, DescribesNothingAndReadsNoDescription) {
-  Gen1Library lib;
+  OldestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(besideExecutable("wbtest_gen1_bare.wbp"), &error)) << error;
-  Gen1Module m(lib.entry());
+  OldestModule m(lib.entry());
   ASSERT_TRUE(m.valid());
-  Gen1ModuleInfo info;
+  OldestModuleInfo info;
   EXPECT_FALSE(m.moduleInfo(&info));
   EXPECT_TRUE(m.pins().empty());
   for (int32_t opcode : {4, 5, 11, 77, -1})
     EXPECT_EQ(0, m.dispatch(opcode)) << opcode;
-  EXPECT_EQ(0, m.dispatch(gen1::dispatch::GetPinProperties, 0, 0, nullptr));
-  EXPECT_EQ(0, m.dispatch(gen1::dispatch::AddEvent, 0, 0, nullptr));
+  EXPECT_EQ(0, m.dispatch(oldest::dispatch::GetPinProperties, 0, 0, nullptr));
+  EXPECT_EQ(0, m.dispatch(oldest::dispatch::AddEvent, 0, 0, nullptr));
   // The host holds pins that no description binds: events for them store
   // nothing anywhere.
   m.host.pinCount = 3;
@@ -430,7 +430,7 @@ TEST(BareModule, DescribesNothingAndReadsNoDescription) {
     m.setPin(0, pin, kStatusChanged, static_cast<int32_t>(bits(1.0f)));
   m.process(0, 4);
   EXPECT_TRUE(m.noEventsPending());
-  EXPECT_TRUE(m.callsOf(gen1::callback::PinStatus).empty());
+  EXPECT_TRUE(m.callsOf(oldest::callback::PinStatus).empty());
   EXPECT_EQ(1, m.close());
 }
 
@@ -440,17 +440,17 @@ TEST(Entry, HostTakesTheLibrarysMainOnly) {
   std::string error;
   ASSERT_TRUE(probe.open(besideExecutable("wbtest_gen1_probe.wbp"), &error)) << error;
   EXPECT_EQ(Generation::Oldest, probe.generation());
-  auto entry = reinterpret_cast<gen1::Main>(probe.symbol("main"));
+  auto entry = reinterpret_cast<oldest::Main>(probe.symbol("main"));
   ASSERT_NE(nullptr, entry);
-  Gen1Module m(entry);  // a program's main would not hand back a record
+  OldestModule m(entry);  // a program's main would not hand back a record
   ASSERT_TRUE(m.valid());
-  EXPECT_EQ(gen1::kMagic, m.record()->magic);
+  EXPECT_EQ(oldest::kMagic, m.record()->magic);
 
   Library none;
   ASSERT_TRUE(none.open(besideExecutable("wbtest_gen1_no_entry.wbp"), &error)) << error;
   EXPECT_EQ(nullptr, none.symbol("main"));
   EXPECT_EQ(Generation::Unknown, none.generation());
-  Gen1Library lib;
+  OldestLibrary lib;
   EXPECT_FALSE(lib.open(besideExecutable("wbtest_gen1_no_entry.wbp"), &error));
   EXPECT_NE(std::string::npos, error.find("no main")) << error;
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <ostream>
 
-#include "gen3_runner.h"
+#include "newest_runner.h"
 #include "kit_probe.h"
 
 using namespace host;
@@ -63,8 +63,8 @@ struct Scenario {
   }
   std::vector<AudioHostCall> calls(Kind kind, int32_t pin = -1) const { return runner.host().callsOf(kind, pin); }
 
-  Gen3Library lib;
-  Gen3Runner runner{44100, 64};
+  NewestLibrary lib;
+  NewestRunner runner{44100, 64};
   int32_t status = 0;
 };
 

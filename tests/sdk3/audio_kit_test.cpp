@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "gen3_runner.h"
+#include "newest_runner.h"
 #include "kit_probe.h"
 
 using namespace host;
@@ -110,8 +110,8 @@ class KitTest : public ::testing::TestWithParam<const char*> {
   }
   const AudioHost& host() { return runner_.host(); }
 
-  Gen3Library lib_;
-  Gen3Runner runner_{44100, 64};
+  NewestLibrary lib_;
+  NewestRunner runner_{44100, 64};
 };
 
 INSTANTIATE_TEST_SUITE_P(Builds, KitTest, ::testing::Values(kRelease, kDebug),
@@ -384,7 +384,7 @@ TEST_P(KitTest, EverySetStreamingFalseTellsTheHostButCountsOnce) {
 // ---------------------------------------------------------------- sleep
 
 // Samples [from, to) of out0 hold value; NaN stands for "not processed".
-void expectOut0(const Gen3Runner& r, int64_t from, int64_t to, float value) {
+void expectOut0(const NewestRunner& r, int64_t from, int64_t to, float value) {
   const std::vector<float>& out = r.output(kOut0);
   ASSERT_GE(out.size(), static_cast<size_t>(to));
   for (int64_t i = from; i < to; ++i) {
@@ -437,7 +437,7 @@ TEST_P(KitTest, SleepModes) {
   };
   for (const SleepCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Gen3Runner r(44100, 64);
+    NewestRunner r(44100, 64);
     std::string error;
     ASSERT_TRUE(r.create(lib_, u"Kit Probe", &error)) << error;
     r.addInput(kIn0, constant(0));
@@ -493,7 +493,7 @@ TEST_P(KitTest, InstallingThePreSleepRoutineAsTheModulesOwnIsIgnored) {
 // Inputs stream exactly in their signal's range and stop counting there;
 // the host fills their buffers from the signal.
 TEST_P(KitTest, InputSignalStreamsInItsRange) {
-  Gen3Runner r(44100, 64);
+  NewestRunner r(44100, 64);
   std::string error;
   ASSERT_TRUE(r.create(lib_, u"Kit Probe", &error)) << error;
   r.addInput(kIn0, signal("dc:0.25@100-200"));
@@ -572,7 +572,7 @@ TEST_P(KitTest, HostWithoutTheAudioInterfaceGetsNoModule) {
 }
 
 TEST_P(KitTest, SampleRateAndBlockSizeAreAskedOfTheHostEachTime) {
-  Gen3Runner r(48000, 32);
+  NewestRunner r(48000, 32);
   std::string error;
   ASSERT_TRUE(r.create(lib_, u"Kit Probe", &error)) << error;
   r.events().intValue(0, kAction, kAskHost);

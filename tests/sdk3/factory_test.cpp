@@ -1,8 +1,8 @@
 // The factory as the host sees it, through the probe libraries' exports.
 #include <gtest/gtest.h>
 
-#include "com.h"
-#include "gen3.h"
+#include "newest_com.h"
+#include "newest_library.h"
 
 using namespace host;
 
@@ -18,7 +18,7 @@ class FactoryTest : public ::testing::Test {
   }
   int32_t kindOf(void* object) { return callSlot<int32_t>(object, 3); }
 
-  Gen3Library lib_;
+  NewestLibrary lib_;
   HostObject host_;
 };
 
@@ -144,7 +144,7 @@ TEST_F(FactoryTest, VersionInfoCutsTextToTheLimit) {
 }
 
 TEST(EmptyLibrary, HasAFactoryAndNoModules) {
-  Gen3Library lib;
+  NewestLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(besideExecutable("wbtest_empty.dll"), &error)) << error;
   int32_t version = 0;

@@ -1,6 +1,6 @@
 // The older kit's GUI side through the probe library's exports, with the
 // host's GUI side answering it.
-#include "gen2_gui.h"
+#include "older_gui.h"
 #include "probe_fixture.h"
 
 using namespace host;
@@ -19,31 +19,31 @@ class GuiFixture : public ::testing::Test {
   void command(int32_t cmd, int32_t index = 0, intptr_t pointer = 0) {
     gui_.dispatch(6, index, cmd, reinterpret_cast<void*>(pointer));
   }
-  std::vector<Gen2Call> probes(int32_t opcode) const { return gui_.callsOf(opcode); }
+  std::vector<OlderCall> probes(int32_t opcode) const { return gui_.callsOf(opcode); }
   // The one probe report of a call, or a failure.
-  Gen2Call only(int32_t opcode) const {
+  OlderCall only(int32_t opcode) const {
     auto calls = probes(opcode);
     EXPECT_EQ(1u, calls.size()) << "reports " << opcode;
-    return calls.empty() ? Gen2Call{} : calls.back();
+    return calls.empty() ? OlderCall{} : calls.back();
   }
 
-  Gen2Library lib_;
-  Gen2Gui gui_{lib_};
+  OlderLibrary lib_;
+  OlderGui gui_{lib_};
 };
 
 TEST_F(GuiFixture, InitializePassesTrueOnlyForIndexOne) {
   const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
   for (const auto& [index, flag] : cases) {
     gui_.clearCalls();
-    EXPECT_EQ(0, gui_.dispatch(gen2::guiDispatch::Initialize, index));
+    EXPECT_EQ(0, gui_.dispatch(older::guiDispatch::Initialize, index));
     EXPECT_EQ(flag, only(probe::kGuiInit).index) << "index " << index;
   }
 }
 
 TEST_F(GuiFixture, PaintGetsTheDeviceContextAndTheContextRecord) {
-  gen2::GuiContext context{100, 50, 3};
+  older::GuiContext context{100, 50, 3};
   EXPECT_EQ(0, gui_.paint(&context, 0x1234));
-  Gen2Call c = only(probe::kGuiPaint);
+  OlderCall c = only(probe::kGuiPaint);
   EXPECT_EQ(0x1234, c.index);
   EXPECT_EQ(100, c.value);
   EXPECT_EQ(50, c.opt);
@@ -51,17 +51,17 @@ TEST_F(GuiFixture, PaintGetsTheDeviceContextAndTheContextRecord) {
 }
 
 TEST_F(GuiFixture, MouseOpcodesGetThePointAndTheKeyFlags) {
-  gen2::GuiContext context{200, 100, 1};
+  older::GuiContext context{200, 100, 1};
   struct Case {
     int32_t opcode, report, x, y, flags;
   };
-  const Case cases[] = {{gen2::guiDispatch::LButtonDown, probe::kGuiDown, 40, 15, 1},
-                        {gen2::guiDispatch::LButtonUp, probe::kGuiUp, -3, 7, 0x8},
-                        {gen2::guiDispatch::MouseMove, probe::kGuiMove, 199, -1, 0x5}};
+  const Case cases[] = {{older::guiDispatch::LButtonDown, probe::kGuiDown, 40, 15, 1},
+                        {older::guiDispatch::LButtonUp, probe::kGuiUp, -3, 7, 0x8},
+                        {older::guiDispatch::MouseMove, probe::kGuiMove, 199, -1, 0x5}};
   for (const Case& c : cases) {
     gui_.clearCalls();
     EXPECT_EQ(0, gui_.mouse(c.opcode, &context, c.flags, c.x, c.y));
-    Gen2Call seen = only(c.report);
+    OlderCall seen = only(c.report);
     EXPECT_EQ(c.x, seen.index);
     EXPECT_EQ(c.y, seen.value);
     EXPECT_EQ(c.flags, seen.opt);  // an integer word, not a float
@@ -71,7 +71,7 @@ TEST_F(GuiFixture, MouseOpcodesGetThePointAndTheKeyFlags) {
 
 TEST_F(GuiFixture, PinValueChangeGetsItsOwnHandle) {
   EXPECT_EQ(0, gui_.pinChanged(38));
-  Gen2Call c = only(probe::kGuiPinChange);
+  OlderCall c = only(probe::kGuiPinChange);
   EXPECT_EQ(38, c.index);
   EXPECT_EQ(1, c.value);  // the handle's gui is the called object
 }
@@ -89,13 +89,13 @@ TEST_F(GuiFixture, PlainOpcodesAreForwardedWithTheirArguments) {
   for (const Case& c : cases) {
     gui_.clearCalls();
     EXPECT_EQ(0, gui_.dispatch(c.opcode, c.index, 0, c.pointer ? &word : nullptr));
-    Gen2Call seen = only(c.report);
+    OlderCall seen = only(c.report);
     EXPECT_EQ(c.index, seen.index);
     EXPECT_EQ(c.pointer ? reinterpret_cast<intptr_t>(&word) : 0, seen.pointer);
   }
   gui_.clearCalls();
   gui_.dispatch(6, 4, 0, &word);
-  Gen2Call op6 = only(probe::kGuiOp6);
+  OlderCall op6 = only(probe::kGuiOp6);
   EXPECT_EQ(4, op6.index);
   EXPECT_EQ(0, op6.value);
   EXPECT_EQ(reinterpret_cast<intptr_t>(&word), op6.pointer);
@@ -115,15 +115,15 @@ TEST_F(GuiFixture, Opcode10AnswersExactlyZeroOrOne) {
 
 TEST_F(GuiFixture, TwoGetPinCallsShareOneHandle) {
   command(probe::kGuiCmdTwoPins, 3);
-  Gen2Call c = only(probe::kGuiTwoPins);
+  OlderCall c = only(probe::kGuiTwoPins);
   EXPECT_EQ(4, c.index);  // the first caller's handle now shows the second pin
   EXPECT_EQ(4, c.value);
   EXPECT_EQ(1, c.opt);
 }
 
 TEST_F(GuiFixture, CaptureFollowsTheGui) {
-  gen2::GuiContext context{10, 10, 7};
-  gui_.mouse(gen2::guiDispatch::LButtonDown, &context, 0, 1, 1);  // the probe keeps this context
+  older::GuiContext context{10, 10, 7};
+  gui_.mouse(older::guiDispatch::LButtonDown, &context, 0, 1, 1);  // the probe keeps this context
   const std::pair<int32_t, int32_t> steps[] = {{probe::kGuiCmdHasCapture, 0}, {probe::kGuiCmdCapture, -1},
                                                {probe::kGuiCmdHasCapture, 1}, {probe::kGuiCmdRelease, -1},
                                                {probe::kGuiCmdHasCapture, 0}};
@@ -149,7 +149,7 @@ TEST_F(GuiFixture, PinAccessorsReadAndWriteTheHostsPins) {
     float asFloat;
     const char* text;
   };
-  const Read reads[] = {{1, 1, gen2::floatOf(1), ""}, {4, 0x3F000000, 0.5f, ""}, {3, 0, 0.0f, "hello"},
+  const Read reads[] = {{1, 1, older::floatOf(1), ""}, {4, 0x3F000000, 0.5f, ""}, {3, 0, 0.0f, "hello"},
                         {99, 0, 0.0f, ""}};  // no such pin: the words stay 0, no text
   for (const Read& r : reads) {
     gui_.clearCalls();
@@ -161,17 +161,17 @@ TEST_F(GuiFixture, PinAccessorsReadAndWriteTheHostsPins) {
   command(probe::kGuiCmdWriteInt, 5, -12);
   EXPECT_EQ(-12, gui_.pin(5)->word);
   command(probe::kGuiCmdWriteFloat, 4, 6);  // 6 / 4
-  EXPECT_EQ(gen2::wordOf(1.5f), gui_.pin(4)->word);
+  EXPECT_EQ(older::wordOf(1.5f), gui_.pin(4)->word);
   command(probe::kGuiCmdWriteText, 2, reinterpret_cast<intptr_t>("written"));
   EXPECT_EQ("written", gui_.pin(2)->text);
-  auto writes = gui_.callsOf(gen2::guiCallback::WritePinValue);
+  auto writes = gui_.callsOf(older::guiCallback::WritePinValue);
   ASSERT_EQ(2u, writes.size());
   EXPECT_EQ(0, writes[0].opt);    // an int goes in value, opt 0
   EXPECT_EQ(0, writes[1].value);  // a float goes in opt, value 0
 }
 
 TEST_F(GuiFixture, NotificationsReachTheDspObjectAsValueIndexPointer) {
-  Gen2Runner dsp(lib_);
+  OlderRunner dsp(lib_);
   std::string error;
   ASSERT_TRUE(dsp.create(&error)) << error;
   gui_.link(&dsp);
@@ -185,7 +185,7 @@ TEST_F(GuiFixture, NotificationsReachTheDspObjectAsValueIndexPointer) {
 }
 
 TEST_F(GuiFixture, SharedPinWritesReachTheDspObjectAsAChange) {
-  Gen2Runner dsp(lib_);
+  OlderRunner dsp(lib_);
   std::string error;
   ASSERT_TRUE(dsp.create(&error)) << error;
   gui_.link(&dsp);
@@ -194,7 +194,7 @@ TEST_F(GuiFixture, SharedPinWritesReachTheDspObjectAsAChange) {
   dsp.clearCalls();
   command(probe::kGuiCmdWriteText, 3, reinterpret_cast<intptr_t>("from the editor"));  // DSP pin 2
   command(probe::kGuiCmdWriteText, 2, reinterpret_cast<intptr_t>("editor only"));      // no DSP pin
-  dsp.queueEvent(16, gen2::kEventData, probe::kCmdVariables);
+  dsp.queueEvent(16, older::kEventData, probe::kCmdVariables);
   dsp.run(1);
   auto hooks = dsp.callsOf(probe::kHook);
   ASSERT_EQ(1u, hooks.size());
@@ -209,13 +209,13 @@ TEST_F(GuiFixture, WindowOfAContextIsFoundThroughItsParents) {
   gui_.setContext(5, {3, 0, 0, 0});
   gui_.setContext(3, {1, 0xABC, 0, 0});
   command(probe::kGuiCmdWindow, 5);
-  Gen2Call c = only(probe::kGuiWindow);
+  OlderCall c = only(probe::kGuiWindow);
   EXPECT_EQ(3, c.index);
   EXPECT_EQ(0xABC, c.value);
   // A context's offset is written to the two ints the GUI gives.
   gui_.setContext(3, {1, 0xABC, 25, -8});
   int32_t xy[2] = {-1, -1};
-  EXPECT_EQ(0, gen2::hostCallback(gui_.record(), gen2::guiCallback::GetContextOffset, 3, 0, xy, 0));
+  EXPECT_EQ(0, older::hostCallback(gui_.record(), older::guiCallback::GetContextOffset, 3, 0, xy, 0));
   EXPECT_EQ(25, xy[0]);
   EXPECT_EQ(-8, xy[1]);
 }
@@ -235,22 +235,22 @@ TEST_F(GuiFixture, CloseDeletesTheObjectAndAnswersOne) {
   gui_.clearCalls();
   EXPECT_EQ(1, gui_.close());
   std::vector<int32_t> seen;
-  for (const Gen2Call& c : gui_.calls())
+  for (const OlderCall& c : gui_.calls())
     seen.push_back(c.opcode);
   EXPECT_EQ((std::vector<int32_t>{probe::kGuiClosed, probe::kGuiDestroyed}), seen);
   EXPECT_EQ(nullptr, gui_.record());
 }
 
 TEST(Sdk2Gui, WithoutACallbackCallsAreReportedAndAnswerZero) {
-  Gen2Library lib;
+  OlderLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
-  auto* r = static_cast<gen2::GuiRecord*>(lib.makeModule(0, gen2::kKindGui, nullptr, 0));
+  auto* r = static_cast<older::GuiRecord*>(lib.makeModule(0, older::kKindGui, nullptr, 0));
   ASSERT_NE(nullptr, r);
   // Opcode 6 with no command reports once through callHost.
   EXPECT_EQ(report("wbaudioMaster", "WBGUI_base", 134),
-            stderrOf([&] { EXPECT_EQ(0, r->dispatcher(gen2::named(r), 6, 0, 0, nullptr, 0)); }));
-  EXPECT_EQ(1, r->dispatcher(gen2::named(r), gen2::guiDispatch::Close, 0, 0, nullptr, 0));
+            stderrOf([&] { EXPECT_EQ(0, r->dispatcher(older::named(r), 6, 0, 0, nullptr, 0)); }));
+  EXPECT_EQ(1, r->dispatcher(older::named(r), older::guiDispatch::Close, 0, 0, nullptr, 0));
 }
 
 }  // namespace

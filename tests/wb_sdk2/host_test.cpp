@@ -1,21 +1,16 @@
 // The host's older-generation side driving the probe library: pin values,
 // block splitting, sleep, transport, plug-in host, clones.
 #include "probe_fixture.h"
+#include "test_signals.h"
 
 using namespace host;
 using namespace probe_test;
 
 namespace {
 
-Signal signal(const std::string& text) {
-  Signal s;
-  EXPECT_TRUE(Signal::parse(text, 44100, &s, nullptr)) << text;
-  return s;
-}
-
-std::vector<std::pair<int, int32_t>> hooksOf(const Gen2Runner& dsp, uint32_t* clock = nullptr) {
+std::vector<std::pair<int, int32_t>> hooksOf(const OlderRunner& dsp, uint32_t* clock = nullptr) {
   std::vector<std::pair<int, int32_t>> out;
-  for (const Gen2Call& c : dsp.callsOf(probe::kHook)) {
+  for (const OlderCall& c : dsp.callsOf(probe::kHook)) {
     out.emplace_back(c.index, c.value);
     if (clock)
       *clock = c.clock;
@@ -34,7 +29,7 @@ TEST_F(DspFixture, PinVariablesAreWrittenBeforeOpen) {
   const Case cases[] = {{false, 1, 7, 0.5f, "hello", 1},  // the default texts
                         {true, 2, -3, 0.25f, "xyz", 0}};
   for (const Case& c : cases) {
-    Gen2Runner dsp(lib_);
+    OlderRunner dsp(lib_);
     std::string error;
     ASSERT_TRUE(dsp.create(&error)) << error;
     if (c.set) {
@@ -45,7 +40,7 @@ TEST_F(DspFixture, PinVariablesAreWrittenBeforeOpen) {
       dsp.setInt(5, c.flag);
     }
     dsp.open();
-    dsp.deliver({0, gen2::kEventData, probe::kCmdVariables, 0, 0});
+    dsp.deliver({0, older::kEventData, probe::kCmdVariables, 0, 0});
     auto v = dsp.callsOf(probe::kVariables);
     ASSERT_EQ(1u, v.size());
     EXPECT_EQ(c.mode, v[0].index);
@@ -58,7 +53,7 @@ TEST_F(DspFixture, PinVariablesAreWrittenBeforeOpen) {
 
 TEST_F(DspFixture, EveryInputReportsItsStateAtTheFirstSample) {
   dsp_.setExpandedCopies(1);
-  dsp_.setInput(0, signal("sine:100"));
+  dsp_.setInput(0, testSignal("sine:100"));
   dsp_.open();
   dsp_.run(1);
   uint32_t clock = 99;
@@ -71,12 +66,12 @@ TEST_F(DspFixture, EveryInputReportsItsStateAtTheFirstSample) {
 
 TEST_F(DspFixture, StreamingRangeReportsItsEdgesAndRendersZeroOutside) {
   dsp_.setBlockSize(8);
-  dsp_.setInput(0, signal("dc:1@10-20"));
+  dsp_.setInput(0, testSignal("dc:1@10-20"));
   dsp_.setConnected(6, true);
   dsp_.open();
   dsp_.run(32);
   std::vector<std::pair<uint32_t, int32_t>> edges;
-  for (const Gen2Call& c : dsp_.callsOf(probe::kHook))
+  for (const OlderCall& c : dsp_.callsOf(probe::kHook))
     if (c.index == 0)
       edges.emplace_back(c.clock, c.value);
   EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{0, kStatusChanged}, {10, kStatusStreaming},
@@ -92,11 +87,11 @@ TEST_F(DspFixture, EventsArriveWhenTheClockEqualsTheirTimeStamp) {
   dsp_.setBlockSize(64);
   dsp_.open();
   for (int64_t at : {70, 0, 64, 5})
-    dsp_.queueEvent(at, gen2::kEventData, 0);
+    dsp_.queueEvent(at, older::kEventData, 0);
   std::string reports = stderrOf([&] { dsp_.run(128); });
   EXPECT_EQ("", reports);  // the kit found every time stamp equal to its clock
   std::vector<intptr_t> stamps;
-  for (const Gen2Call& c : dsp_.callsOf(probe::kData)) {
+  for (const OlderCall& c : dsp_.callsOf(probe::kData)) {
     stamps.push_back(c.pointer);
     EXPECT_EQ(static_cast<intptr_t>(c.clock), c.pointer);
   }
@@ -107,16 +102,16 @@ TEST_F(DspFixture, EventsArriveWhenTheClockEqualsTheirTimeStamp) {
     bool operator==(const Piece&) const = default;
   };
   std::vector<Piece> pieces;
-  for (const Gen2Call& c : dsp_.callsOf(probe::kProcess))
+  for (const OlderCall& c : dsp_.callsOf(probe::kProcess))
     pieces.push_back({c.index, c.value, c.pointer});
   EXPECT_EQ((std::vector<Piece>{{0, 5, 0}, {5, 59, 5}, {0, 6, 64}, {6, 58, 70}}), pieces);
 }
 
 TEST_F(DspFixture, AChangeAfterOpenIsInTheVariableWhenItsStatusArrives) {
   dsp_.open();
-  dsp_.queueEvent(99, gen2::kEventData, probe::kCmdVariables);
+  dsp_.queueEvent(99, older::kEventData, probe::kCmdVariables);
   dsp_.setInt(4, 9, 100);
-  dsp_.queueEvent(100, gen2::kEventData, probe::kCmdVariables);
+  dsp_.queueEvent(100, older::kEventData, probe::kCmdVariables);
   dsp_.run(128);
   auto v = dsp_.callsOf(probe::kVariables);
   ASSERT_EQ(2u, v.size());
@@ -131,12 +126,12 @@ TEST_F(DspFixture, AChangeAfterOpenIsInTheVariableWhenItsStatusArrives) {
 TEST_F(DspFixture, SleepStopsProcessCallsUntilAnInputChanges) {
   dsp_.setBlockSize(64);
   dsp_.open();
-  dsp_.queueEvent(10, gen2::kEventData, probe::kCmdSleep);
-  dsp_.queueEvent(100, gen2::kEventData, 0);  // not an input: no wake-up
+  dsp_.queueEvent(10, older::kEventData, probe::kCmdSleep);
+  dsp_.queueEvent(100, older::kEventData, 0);  // not an input: no wake-up
   dsp_.setInt(4, 1, 200);
   dsp_.run(256);
   std::vector<std::pair<int32_t, int32_t>> pieces;
-  for (const Gen2Call& c : dsp_.callsOf(probe::kProcess))
+  for (const OlderCall& c : dsp_.callsOf(probe::kProcess))
     pieces.emplace_back(c.index, c.value);
   EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 10}, {8, 56}}), pieces);
   EXPECT_EQ(std::vector<uint32_t>{10}, dsp_.sleepRequests());
@@ -150,27 +145,27 @@ TEST_F(DspFixture, SleepStopsProcessCallsUntilAnInputChanges) {
 TEST_F(DspFixture, PinQueriesAreAnsweredByDspIndex) {
   dsp_.setBlockSize(64);
   dsp_.setExpandedCopies(2);
-  dsp_.setInput(0, signal("0.25"));
+  dsp_.setInput(0, testSignal("0.25"));
   dsp_.setConnected(6, true);
   dsp_.open();
   dsp_.run(70);
   void* r = dsp_.record();
   auto ask = [&](int32_t opcode, int32_t index) {
-    return gen2::hostCallback(r, opcode, index, 0, nullptr, 0);
+    return older::hostCallback(r, opcode, index, 0, nullptr, 0);
   };
-  EXPECT_EQ(10, ask(gen2::callback::GetPinCount, 0));
-  EXPECT_EQ(70, ask(gen2::callback::GetSampleClock, 0));
-  EXPECT_EQ(64, ask(gen2::callback::GetBlockStartClock, 0));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.buffer(0)), ask(gen2::callback::GetPinBuffer, 0));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.buffer(9)), ask(gen2::callback::GetPinBuffer, 9));
-  EXPECT_NE(0, ask(gen2::callback::GetPinBuffer, 9));
+  EXPECT_EQ(10, ask(older::callback::GetPinCount, 0));
+  EXPECT_EQ(70, ask(older::callback::GetSampleClock, 0));
+  EXPECT_EQ(64, ask(older::callback::GetBlockStartClock, 0));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.buffer(0)), ask(older::callback::GetPinBuffer, 0));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.buffer(9)), ask(older::callback::GetPinBuffer, 9));
+  EXPECT_NE(0, ask(older::callback::GetPinBuffer, 9));
   for (int32_t none : {1, 10, -1})  // an enum pin, and pins outside
-    EXPECT_EQ(0, ask(gen2::callback::GetPinBuffer, none));
+    EXPECT_EQ(0, ask(older::callback::GetPinBuffer, none));
   // The kit's connected query, from inside the object.
   const std::pair<int, int32_t> connected[] = {{6, 1}, {0, 1}, {1, 0}, {9, 0}};
   for (const auto& [pin, answer] : connected) {
     dsp_.clearCalls();
-    dsp_.deliver({dsp_.clock(), gen2::kEventData, probe::kCmdConnected, pin, 0});
+    dsp_.deliver({dsp_.clock(), older::kEventData, probe::kCmdConnected, pin, 0});
     auto seen = dsp_.callsOf(probe::kConnected);
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ(answer, seen[0].value) << "pin " << pin;
@@ -179,7 +174,7 @@ TEST_F(DspFixture, PinQueriesAreAnsweredByDspIndex) {
 
 TEST_F(DspFixture, TransportRecordFollowsTheSampleClock) {
   dsp_.setSampleRate(48000.0f);
-  Gen2Transport t;
+  OlderTransport t;
   t.playing = true;
   t.position = 2.0;
   t.tempo = 120.0;
@@ -190,15 +185,15 @@ TEST_F(DspFixture, TransportRecordFollowsTheSampleClock) {
   dsp_.run(24000);  // half a second: one beat at 120 BPM
   void* r = dsp_.record();
   auto info = [&] {
-    return reinterpret_cast<const gen2::TimeInfo*>(gen2::hostCallback(r, gen2::callback::GetTimeInfo, 0, 0x2600, nullptr, 0));
+    return reinterpret_cast<const older::TimeInfo*>(older::hostCallback(r, older::callback::GetTimeInfo, 0, 0x2600, nullptr, 0));
   };
-  const gen2::TimeInfo* ti = info();
+  const older::TimeInfo* ti = info();
   ASSERT_NE(nullptr, ti);
   EXPECT_EQ(3.0, ti->songPosition);
   EXPECT_EQ(120.0, ti->tempo);
   EXPECT_EQ(6, ti->numerator);
   EXPECT_EQ(8, ti->denominator);
-  EXPECT_EQ(gen2::kTimePlaying, ti->flags);
+  EXPECT_EQ(older::kTimePlaying, ti->flags);
 
   t.playing = false;
   t.position = 5.5;
@@ -217,10 +212,10 @@ TEST_F(DspFixture, TransportRecordFollowsTheSampleClock) {
 TEST_F(DspFixture, PluginHostCallsAreAnsweredOnlyWithAPluginHost) {
   void* r = dsp_.record();
   int32_t spare = 0;
-  gen2::PluginHostCall latency{gen2::kPluginHostGetLatency, 0, 0, &spare, 0};
-  gen2::PluginHostCall other{5, 0, 0, nullptr, 0};
-  auto call = [&](gen2::PluginHostCall* block) {
-    return gen2::hostCallback(r, gen2::callback::CallPluginHost, 0, 0, block, 0);
+  older::PluginHostCall latency{older::kPluginHostGetLatency, 0, 0, &spare, 0};
+  older::PluginHostCall other{5, 0, 0, nullptr, 0};
+  auto call = [&](older::PluginHostCall* block) {
+    return older::hostCallback(r, older::callback::CallPluginHost, 0, 0, block, 0);
   };
   EXPECT_EQ(-1, call(&latency));
   EXPECT_EQ(-1, call(&other));
@@ -234,27 +229,27 @@ TEST_F(DspFixture, PluginHostCallsAreAnsweredOnlyWithAPluginHost) {
 }
 
 TEST_F(DspFixture, CloneListHoldsEveryLiveCopyOldestFirst) {
-  Gen2Runner b(lib_), c(lib_);
+  OlderRunner b(lib_), c(lib_);
   std::string error;
   ASSERT_TRUE(b.create(&error) && c.create(&error)) << error;
   auto walk = [&] {
     b.clearCalls();
-    b.deliver({b.clock(), gen2::kEventData, probe::kCmdClones, 0, 0});
+    b.deliver({b.clock(), older::kEventData, probe::kCmdClones, 0, 0});
     std::vector<intptr_t> records;
-    for (const Gen2Call& call : b.callsOf(probe::kClone))
+    for (const OlderCall& call : b.callsOf(probe::kClone))
       records.push_back(call.pointer);
     return records;
   };
-  auto address = [](const Gen2Runner& d) { return reinterpret_cast<intptr_t>(d.record()); };
+  auto address = [](const OlderRunner& d) { return reinterpret_cast<intptr_t>(d.record()); };
   dsp_.clearCalls();
   c.clearCalls();
   EXPECT_EQ((std::vector<intptr_t>{address(dsp_), address(b), address(c)}), walk());
   // Each next copy is asked through the copy before it.
-  for (const Gen2Runner* d : {&dsp_, &b, &c})
-    EXPECT_EQ(1u, d->callsOf(gen2::callback::GetNextClone).size());
+  for (const OlderRunner* d : {&dsp_, &b, &c})
+    EXPECT_EQ(1u, d->callsOf(older::callback::GetNextClone).size());
   // The first clone's record is also written to the word the module gave.
   void* word = nullptr;
-  EXPECT_EQ(address(dsp_), gen2::hostCallback(c.record(), gen2::callback::GetFirstClone, 0, 0, &word, 0));
+  EXPECT_EQ(address(dsp_), older::hostCallback(c.record(), older::callback::GetFirstClone, 0, 0, &word, 0));
   EXPECT_EQ(address(dsp_), reinterpret_cast<intptr_t>(word));
   dsp_.close();
   EXPECT_EQ((std::vector<intptr_t>{address(b), address(c)}), walk());
@@ -274,22 +269,22 @@ TEST(Sdk2Host, DefaultTextsGiveStartingValues) {
       {kDtEnum, "nope", "OFF,ON", 0}, {kDtEnum, nullptr, "OFF,ON", 0},
       {kDtInt, "-12", nullptr, -12},  {kDtBool, "1", nullptr, 1},
       {kDtBool, "0", nullptr, 0},     {kDtBool, "true", nullptr, 1},
-      {kDtFloat, "0.25", nullptr, gen2::wordOf(0.25f)},
+      {kDtFloat, "0.25", nullptr, older::wordOf(0.25f)},
   };
   for (const Case& c : cases) {
-    Gen2Pin pin;
+    OlderPin pin;
     pin.datatype = c.datatype;
     pin.hasDefault = c.text != nullptr;
     pin.defaultText = c.text ? c.text : "";
     pin.hasList = c.list != nullptr;
     pin.listOrRange = c.list ? c.list : "";
-    EXPECT_EQ(c.word, gen2DefaultWord(pin)) << (c.text ? c.text : "(none)");
+    EXPECT_EQ(c.word, olderDefaultWord(pin)) << (c.text ? c.text : "(none)");
   }
-  Gen2Pin tempo;
+  OlderPin tempo;
   tempo.datatype = kDtSample;
   tempo.hasDefault = true;
   tempo.defaultText = "120";  // volts; a sample is a tenth of them
-  EXPECT_EQ(12.0f, gen2DefaultSample(tempo));
+  EXPECT_EQ(12.0f, olderDefaultSample(tempo));
 }
 
 TEST(Sdk2Host, EnumerationItemsCountOnFromThePreviousValue) {
@@ -310,7 +305,7 @@ TEST(Sdk2Host, EnumerationItemsCountOnFromThePreviousValue) {
   };
   for (const Case& c : cases) {
     int32_t v = 0;
-    EXPECT_EQ(c.found, gen2::enumValue(c.list, c.item, &v)) << c.list << " " << c.item;
+    EXPECT_EQ(c.found, older::enumValue(c.list, c.item, &v)) << c.list << " " << c.item;
     if (c.found) {
       EXPECT_EQ(c.value, v) << c.list << " " << c.item;
     }
@@ -318,11 +313,11 @@ TEST(Sdk2Host, EnumerationItemsCountOnFromThePreviousValue) {
 }
 
 TEST(Sdk2Host, LibraryThatCannotBeOpenedSaysWhy) {
-  Gen2Library lib;
+  OlderLibrary lib;
   std::string error;
   EXPECT_FALSE(lib.open(besideExecutable("no_such_library.dll"), &error));
   EXPECT_NE(std::string::npos, error.find("no_such_library.dll")) << error;
-  Gen2Runner dsp(lib);
+  OlderRunner dsp(lib);
   EXPECT_FALSE(dsp.create(&error));
 }
 

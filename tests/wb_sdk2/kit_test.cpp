@@ -13,8 +13,8 @@ namespace {
 
 const char kSentinel[] = "untouched";
 
-gen2::ModuleProperties sentinelProperties() {
-  gen2::ModuleProperties p{};
+older::ModuleProperties sentinelProperties() {
+  older::ModuleProperties p{};
   p.name = p.identifier = p.about = kSentinel;
   p.moduleFlags = 0x55;
   p.moduleFlags2 = 0x66;
@@ -22,7 +22,7 @@ gen2::ModuleProperties sentinelProperties() {
   return p;
 }
 
-bool sameBytes(const gen2::ModuleProperties& a, const gen2::ModuleProperties& b) {
+bool sameBytes(const older::ModuleProperties& a, const older::ModuleProperties& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -39,10 +39,10 @@ TEST(Sdk2Exports, ModulePropertiesFillOnlyIndexZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Gen2Library lib;
+    OlderLibrary lib;
     std::string error;
     ASSERT_TRUE(lib.open(libraryPath(c.flags), &error)) << error;
-    gen2::ModuleProperties p = sentinelProperties();
+    older::ModuleProperties p = sentinelProperties();
     ASSERT_EQ(1, lib.getModuleProperties(0, &p));
     EXPECT_STREQ(c.name, p.name);
     EXPECT_STREQ(c.identifier, p.identifier);
@@ -51,7 +51,7 @@ TEST(Sdk2Exports, ModulePropertiesFillOnlyIndexZero) {
     EXPECT_EQ(c.moduleFlags2, p.moduleFlags2);
     EXPECT_EQ(2240, p.kitVersion);
     for (int32_t index : {1, -1, 2}) {
-      gen2::ModuleProperties q = sentinelProperties();
+      older::ModuleProperties q = sentinelProperties();
       EXPECT_EQ(0, lib.getModuleProperties(index, &q));
       EXPECT_TRUE(sameBytes(sentinelProperties(), q)) << "index " << index;
     }
@@ -60,7 +60,7 @@ TEST(Sdk2Exports, ModulePropertiesFillOnlyIndexZero) {
 }
 
 TEST(Sdk2Exports, MakeModuleOnlyForIndexZeroAndKnownKinds) {
-  Gen2Library lib;
+  OlderLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
   struct Case {
@@ -80,8 +80,8 @@ TEST(Sdk2Exports, MakeModuleOnlyForIndexZeroAndKnownKinds) {
     }
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(0, std::memcmp(record, c.magic, 4));
-    if (c.kind == gen2::kKindDsp) {
-      auto* r = static_cast<gen2::ModuleRecord*>(record);
+    if (c.kind == older::kKindDsp) {
+      auto* r = static_cast<older::ModuleRecord*>(record);
       EXPECT_EQ(1, r->version);
       EXPECT_EQ(0x1234567, r->hostValue);
       EXPECT_NE(nullptr, r->object);
@@ -90,42 +90,42 @@ TEST(Sdk2Exports, MakeModuleOnlyForIndexZeroAndKnownKinds) {
         EXPECT_EQ(0, word);
       EXPECT_NE(nullptr, r->process);
       EXPECT_NE(nullptr, r->event);
-      EXPECT_EQ(1, r->dispatcher(gen2::named(r), gen2::dispatch::Close, 0, 0, nullptr, 0));
+      EXPECT_EQ(1, r->dispatcher(older::named(r), older::dispatch::Close, 0, 0, nullptr, 0));
     } else {
-      auto* r = static_cast<gen2::GuiRecord*>(record);
+      auto* r = static_cast<older::GuiRecord*>(record);
       EXPECT_EQ(1, r->version);
       EXPECT_EQ(0x1234567, r->hostValue);
       EXPECT_NE(nullptr, r->object);
       for (intptr_t word : r->reserved)
         EXPECT_EQ(0, word);
-      EXPECT_EQ(1, r->dispatcher(gen2::named(r), gen2::guiDispatch::Close, 0, 0, nullptr, 0));
+      EXPECT_EQ(1, r->dispatcher(older::named(r), older::guiDispatch::Close, 0, 0, nullptr, 0));
     }
   }
 }
 
 TEST(Sdk2Exports, NoExceptionLeavesTheLibrary) {
-  Gen2Library lib;
+  OlderLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
   // A failed allocation in a constructor: no object.
-  EXPECT_EQ(nullptr, lib.makeModule(0, gen2::kKindDsp, nullptr, probe::kThrowOnCreate));
-  EXPECT_EQ(nullptr, lib.makeModule(0, gen2::kKindGui, nullptr, probe::kThrowOnCreate));
+  EXPECT_EQ(nullptr, lib.makeModule(0, older::kKindDsp, nullptr, probe::kThrowOnCreate));
+  EXPECT_EQ(nullptr, lib.makeModule(0, older::kKindGui, nullptr, probe::kThrowOnCreate));
 
-  Gen2Runner dsp(lib);
+  OlderRunner dsp(lib);
   ASSERT_TRUE(dsp.create(&error)) << error;
   dsp.open();
-  EXPECT_EQ(0, dsp.dispatch(gen2::dispatch::GuiNotify, 1, probe::kThrowValue));
-  dsp.deliver({dsp.clock(), gen2::kEventData, probe::kCmdThrow, 0, 0});
-  dsp.deliver({dsp.clock(), gen2::kEventData, probe::kCmdRoutineThrows, 0, 0});
+  EXPECT_EQ(0, dsp.dispatch(older::dispatch::GuiNotify, 1, probe::kThrowValue));
+  dsp.deliver({dsp.clock(), older::kEventData, probe::kCmdThrow, 0, 0});
+  dsp.deliver({dsp.clock(), older::kEventData, probe::kCmdRoutineThrows, 0, 0});
   dsp.run(64);
   // Still answering afterwards.
-  dsp.deliver({dsp.clock(), gen2::kEventData, probe::kCmdClock, 0, 0});
+  dsp.deliver({dsp.clock(), older::kEventData, probe::kCmdClock, 0, 0});
   EXPECT_EQ(1u, dsp.callsOf(probe::kClock).size());
 
-  auto* gui = static_cast<gen2::GuiRecord*>(lib.makeModule(0, gen2::kKindGui, &gen2::hostCallback, 0));
+  auto* gui = static_cast<older::GuiRecord*>(lib.makeModule(0, older::kKindGui, &older::hostCallback, 0));
   ASSERT_NE(nullptr, gui);
-  EXPECT_EQ(0, gui->dispatcher(gen2::named(gui), 6, 0, probe::kGuiCmdThrow, nullptr, 0));
-  EXPECT_EQ(1, gui->dispatcher(gen2::named(gui), gen2::guiDispatch::Close, 0, 0, nullptr, 0));
+  EXPECT_EQ(0, gui->dispatcher(older::named(gui), 6, 0, probe::kGuiCmdThrow, nullptr, 0));
+  EXPECT_EQ(1, gui->dispatcher(older::named(gui), older::guiDispatch::Close, 0, 0, nullptr, 0));
 }
 
 TEST(Sdk2Exports, LibraryCarriesItsMarker) {
@@ -165,8 +165,8 @@ class PinBinding : public ::testing::TestWithParam<BindCase> {};
 
 TEST_P(PinBinding, DspIndexesAndExpansion) {
   const BindCase& c = GetParam();
-  Gen2Library lib;
-  Gen2Runner dsp(lib);
+  OlderLibrary lib;
+  OlderRunner dsp(lib);
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(c.flags), &error)) << error;
   ASSERT_TRUE(dsp.create(&error)) << error;
@@ -188,7 +188,7 @@ TEST_P(PinBinding, DspIndexesAndExpansion) {
     EXPECT_EQ(kStatusStatic, pins[i].opt);
   }
   std::vector<int32_t> fetched;
-  for (const Gen2Call& call : dsp.callsOf(gen2::callback::GetPinBuffer))
+  for (const OlderCall& call : dsp.callsOf(older::callback::GetPinBuffer))
     fetched.push_back(call.index);
   EXPECT_EQ(c.bufferFetches, fetched);
 }
@@ -230,7 +230,7 @@ TEST_F(DspFixture, SecondOpenRebuildsThePins) {
   dsp_.open();
   dsp_.setPinCount(3);
   dsp_.clearCalls();
-  dsp_.dispatch(gen2::dispatch::Open);
+  dsp_.dispatch(older::dispatch::Open);
   auto opened = probes(probe::kOpened);
   ASSERT_EQ(1u, opened.size());
   EXPECT_EQ(3, opened[0].index);
@@ -251,9 +251,9 @@ TEST_F(DspFixture, SamplePinsReadTheirBufferAtTheClock) {
   dsp_.setInput(9, step);  // a copy: read through the address fetched at open
   dsp_.setInput(0, dc);
   dsp_.open();
-  dsp_.queueEvent(1, gen2::kEventData, probe::kCmdGetValue, 9);
-  dsp_.queueEvent(6, gen2::kEventData, probe::kCmdGetValue, 9);  // second block, index 2
-  dsp_.queueEvent(7, gen2::kEventData, probe::kCmdGetValue, 0);
+  dsp_.queueEvent(1, older::kEventData, probe::kCmdGetValue, 9);
+  dsp_.queueEvent(6, older::kEventData, probe::kCmdGetValue, 9);  // second block, index 2
+  dsp_.queueEvent(7, older::kEventData, probe::kCmdGetValue, 0);
   dsp_.run(8);
   auto values = probes(probe::kValue);
   ASSERT_EQ(3u, values.size());
@@ -299,7 +299,7 @@ TEST_F(DspFixture, StatusEventsReachOnlyBoundPinsInRange) {
   const intptr_t targets[] = {0, 3, 4, 5, -1, INT_MAX, static_cast<intptr_t>(INTPTR_MAX)};
   for (intptr_t pin : targets) {
     dsp_.clearCalls();
-    dsp_.deliver({dsp_.clock(), gen2::kEventPinStatus, kStatusChanged, 0, pin});
+    dsp_.deliver({dsp_.clock(), older::kEventPinStatus, kStatusChanged, 0, pin});
     EXPECT_EQ(pin == 0 ? 1u : 0u, probes(probe::kHook).size()) << "pin " << pin;
   }
 }
@@ -322,18 +322,18 @@ TEST_F(DspFixture, DelayedCallRunsTheRoutineWithTheObject) {
   command(probe::kCmdDelayedAddress);
   auto address = probes(probe::kDelayedAddress);
   ASSERT_EQ(1u, address.size());
-  dsp_.deliver({dsp_.clock(), gen2::kEventDelayedCall, 0, 0, address[0].pointer});
+  dsp_.deliver({dsp_.clock(), older::kEventDelayedCall, 0, 0, address[0].pointer});
   auto ran = probes(probe::kDelayed);
   ASSERT_EQ(1u, ran.size());
   EXPECT_EQ(reinterpret_cast<intptr_t>(dsp_.record()->object), ran[0].pointer);
 
   // No routine, a reset event and an unknown type: the kit does nothing.
   dsp_.clearCalls();
-  dsp_.deliver({dsp_.clock(), gen2::kEventDelayedCall, 0, 0, 0});
-  dsp_.deliver({dsp_.clock(), gen2::kEventReset, 1, 1, 1});
+  dsp_.deliver({dsp_.clock(), older::kEventDelayedCall, 0, 0, 0});
+  dsp_.deliver({dsp_.clock(), older::kEventReset, 1, 1, 1});
   dsp_.deliver({dsp_.clock(), 99, 1, 1, 1});
-  for (const Gen2Call& call : dsp_.calls())
-    EXPECT_EQ(gen2::callback::GetSampleClock, call.opcode);
+  for (const OlderCall& call : dsp_.calls())
+    EXPECT_EQ(older::callback::GetSampleClock, call.opcode);
   dsp_.record()->event(dsp_.record()->object, nullptr);  // refused
 }
 
@@ -350,9 +350,9 @@ TEST_F(DspFixture, ResumeResetsOnlyForAPositiveIndex) {
   };
   for (const auto& [index, expected] : cases) {
     dsp_.clearCalls();
-    EXPECT_EQ(0, dsp_.dispatch(gen2::dispatch::Resume, index));
+    EXPECT_EQ(0, dsp_.dispatch(older::dispatch::Resume, index));
     std::vector<int32_t> seen;
-    for (const Gen2Call& c : dsp_.calls()) {
+    for (const OlderCall& c : dsp_.calls()) {
       seen.push_back(c.opcode);
       if (c.opcode == probe::kReset) {
         EXPECT_EQ(index, c.index);
@@ -364,8 +364,8 @@ TEST_F(DspFixture, ResumeResetsOnlyForAPositiveIndex) {
 
 TEST_F(DspFixture, OutputStatusIsSentWithItsSampleClock) {
   dsp_.open();
-  dsp_.queueEvent(37, gen2::kEventData, probe::kCmdTransmit, kStatusStreaming);
-  dsp_.queueEvent(40, gen2::kEventData, probe::kCmdTransmit, kStatusChanged);
+  dsp_.queueEvent(37, older::kEventData, probe::kCmdTransmit, kStatusStreaming);
+  dsp_.queueEvent(40, older::kEventData, probe::kCmdTransmit, kStatusChanged);
   dsp_.run(64);
   const auto& sent = dsp_.statusReports();
   ASSERT_EQ(2u, sent.size());
@@ -378,7 +378,7 @@ TEST_F(DspFixture, OutputStatusIsSentWithItsSampleClock) {
 
 TEST_F(DspFixture, GuiNotifyArrivesAsValueIndexPointer) {
   int word = 0;
-  EXPECT_EQ(0, dsp_.dispatch(gen2::dispatch::GuiNotify, 3, 9, &word));
+  EXPECT_EQ(0, dsp_.dispatch(older::dispatch::GuiNotify, 3, 9, &word));
   auto seen = probes(probe::kNotify);
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ(3, seen[0].index);
@@ -387,11 +387,11 @@ TEST_F(DspFixture, GuiNotifyArrivesAsValueIndexPointer) {
 }
 
 TEST_F(DspFixture, ProcessFunctionChangesAreToldOnlyWhenTheyChange) {
-  gen2::ProcessEntry initial = dsp_.record()->process;  // the empty routine of construction
+  older::ProcessEntry initial = dsp_.record()->process;  // the empty routine of construction
   ASSERT_NE(nullptr, initial);
   dsp_.open();  // installs routine A
   ASSERT_EQ(1u, dsp_.routineChanges().size());
-  gen2::ProcessEntry a = dsp_.record()->process;
+  older::ProcessEntry a = dsp_.record()->process;
   EXPECT_EQ(a, dsp_.routineChanges()[0]);
   EXPECT_NE(initial, a);
 
@@ -403,7 +403,7 @@ TEST_F(DspFixture, ProcessFunctionChangesAreToldOnlyWhenTheyChange) {
                                             {0, false},                {probe::kRoutineA, true}};
   for (const auto& [routine, told] : steps) {
     size_t before = dsp_.routineChanges().size();
-    gen2::ProcessEntry previous = dsp_.record()->process;
+    older::ProcessEntry previous = dsp_.record()->process;
     command(probe::kCmdRoutine, routine);
     ASSERT_EQ(before + (told ? 1 : 0), dsp_.routineChanges().size()) << "routine " << routine;
     EXPECT_EQ(dsp_.record()->process, dsp_.routine());
@@ -413,16 +413,16 @@ TEST_F(DspFixture, ProcessFunctionChangesAreToldOnlyWhenTheyChange) {
   }
   EXPECT_EQ(initial, dsp_.routineChanges()[2]);  // back to the empty routine
   EXPECT_EQ(a, dsp_.routineChanges()[3]);        // the same routine has the same entry
-  EXPECT_EQ(dsp_.routineChanges().size(), dsp_.callsOf(gen2::callback::ProcessFunctionChanged).size());
+  EXPECT_EQ(dsp_.routineChanges().size(), dsp_.callsOf(older::callback::ProcessFunctionChanged).size());
 }
 
 TEST_F(DspFixture, ProcessPointerBlockDescribesTheLatestObject) {
-  Gen2Runner other(lib_);
+  OlderRunner other(lib_);
   std::string error;
   ASSERT_TRUE(other.create(&error)) << error;
   dsp_.open();
-  for (Gen2Runner* d : {&dsp_, &other}) {
-    auto* block = reinterpret_cast<const gen2::ProcessPointerBlock*>(d->dispatch(gen2::dispatch::GetProcessPointer));
+  for (OlderRunner* d : {&dsp_, &other}) {
+    auto* block = reinterpret_cast<const older::ProcessPointerBlock*>(d->dispatch(older::dispatch::GetProcessPointer));
     ASSERT_NE(nullptr, block);
     EXPECT_EQ(1, block->one);
     EXPECT_EQ(static_cast<int32_t>(3 * sizeof(void*)), block->size);
@@ -432,7 +432,7 @@ TEST_F(DspFixture, ProcessPointerBlockDescribesTheLatestObject) {
     EXPECT_EQ(0, words[1]);
     EXPECT_EQ(0, words[2]);
   }
-  EXPECT_EQ(dsp_.dispatch(gen2::dispatch::GetProcessPointer), other.dispatch(gen2::dispatch::GetProcessPointer));
+  EXPECT_EQ(dsp_.dispatch(older::dispatch::GetProcessPointer), other.dispatch(older::dispatch::GetProcessPointer));
 }
 
 TEST_F(DspFixture, CloseDeletesTheObjectAndAnswersOne) {
@@ -441,16 +441,16 @@ TEST_F(DspFixture, CloseDeletesTheObjectAndAnswersOne) {
   EXPECT_EQ(1, dsp_.close());
   EXPECT_FALSE(dsp_.isCreated());
   std::vector<int32_t> seen;
-  for (const Gen2Call& c : dsp_.calls())
+  for (const OlderCall& c : dsp_.calls())
     seen.push_back(c.opcode);
   EXPECT_EQ((std::vector<int32_t>{probe::kClosed, probe::kDestroyed}), seen);
 }
 
 TEST_F(DspFixture, NullPointersFromTheHostAreRefused) {
-  EXPECT_EQ(0, dsp_.dispatch(gen2::dispatch::GetPinProperties, 0, 0, nullptr));
-  EXPECT_EQ(0, dsp_.record()->dispatcher(nullptr, gen2::dispatch::Open, 0, 0, nullptr, 0));
-  gen2::PinProperties p{};
-  EXPECT_EQ(1, dsp_.dispatch(gen2::dispatch::GetPinProperties, 0, 0, &p));
+  EXPECT_EQ(0, dsp_.dispatch(older::dispatch::GetPinProperties, 0, 0, nullptr));
+  EXPECT_EQ(0, dsp_.record()->dispatcher(nullptr, older::dispatch::Open, 0, 0, nullptr, 0));
+  older::PinProperties p{};
+  EXPECT_EQ(1, dsp_.dispatch(older::dispatch::GetPinProperties, 0, 0, &p));
   EXPECT_STREQ("In", p.name);
 }
 
@@ -487,15 +487,15 @@ TEST_F(DspFixture, PinFlagRuleIsReportedAndTheAnswerStands) {
       "IO_UI_COMMUNICATION) != 0",
       "WBModule_base", 80);
   for (const auto& [index, reported] : cases) {
-    gen2::PinProperties p{};
+    older::PinProperties p{};
     intptr_t result = 0;
     EXPECT_EQ(reported ? expected : "",
-              stderrOf([&] { result = dsp_.dispatch(gen2::dispatch::GetPinProperties, index, 0, &p); }))
+              stderrOf([&] { result = dsp_.dispatch(older::dispatch::GetPinProperties, index, 0, &p); }))
         << "pin " << index;
     EXPECT_EQ(1, result);
   }
-  gen2::PinProperties p{};
-  EXPECT_EQ("", stderrOf([&] { EXPECT_EQ(0, dsp_.dispatch(gen2::dispatch::GetPinProperties, 5, 0, &p)); }));
+  older::PinProperties p{};
+  EXPECT_EQ("", stderrOf([&] { EXPECT_EQ(0, dsp_.dispatch(older::dispatch::GetPinProperties, 5, 0, &p)); }));
 }
 
 TEST_F(DspFixture, ValueOfANonSamplePinIsReportedAndZero) {
@@ -509,7 +509,7 @@ TEST_F(DspFixture, ValueOfANonSamplePinIsReportedAndZero) {
 TEST_F(DspFixture, EventAtAnotherClockIsReportedAndHandled) {
   dsp_.open();
   dsp_.run(10);
-  std::string out = stderrOf([&] { dsp_.deliver({dsp_.clock() + 1, gen2::kEventData, 0, 5, 0}); });
+  std::string out = stderrOf([&] { dsp_.deliver({dsp_.clock() + 1, older::kEventData, 0, 5, 0}); });
   EXPECT_EQ(report("e->time_stamp == SampleClock()", "WBModule_base", 276), out);
   auto seen = probes(probe::kData);
   ASSERT_EQ(1u, seen.size());
@@ -517,15 +517,15 @@ TEST_F(DspFixture, EventAtAnotherClockIsReportedAndHandled) {
 }
 
 TEST(Sdk2Kit, WithoutACallbackThereAreNoPinsAndEventsNamingOneAreReported) {
-  Gen2Library lib;
+  OlderLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.open(libraryPath(), &error)) << error;
-  auto* r = static_cast<gen2::ModuleRecord*>(lib.makeModule(0, gen2::kKindDsp, nullptr, 0));
+  auto* r = static_cast<older::ModuleRecord*>(lib.makeModule(0, older::kKindDsp, nullptr, 0));
   ASSERT_NE(nullptr, r);
-  EXPECT_EQ(0, r->dispatcher(gen2::named(r), gen2::dispatch::Open, 0, 0, nullptr, 0));
-  gen2::Event e{0, gen2::kEventPinStatus, kStatusChanged, 0, 0};  // the clock reads 0 here
-  EXPECT_EQ(report("m_pins != 0", "WBModule_base", 150), stderrOf([&] { r->event(r->object, gen2::named(&e)); }));
-  EXPECT_EQ(1, r->dispatcher(gen2::named(r), gen2::dispatch::Close, 0, 0, nullptr, 0));
+  EXPECT_EQ(0, r->dispatcher(older::named(r), older::dispatch::Open, 0, 0, nullptr, 0));
+  older::Event e{0, older::kEventPinStatus, kStatusChanged, 0, 0};  // the clock reads 0 here
+  EXPECT_EQ(report("m_pins != 0", "WBModule_base", 150), stderrOf([&] { r->event(r->object, older::named(&e)); }));
+  EXPECT_EQ(1, r->dispatcher(older::named(r), older::dispatch::Close, 0, 0, nullptr, 0));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gen2.h"
+#include "older.h"
 #include "probe_protocol.h"
 
 namespace probe_test {
@@ -48,15 +48,15 @@ class DspFixture : public ::testing::Test {
   }
   // A data event that the probe takes as a command, delivered now.
   void command(int32_t cmd, int32_t argument = 0) {
-    dsp_.deliver({dsp_.clock(), host::gen2::kEventData, cmd, argument, 0});
+    dsp_.deliver({dsp_.clock(), host::older::kEventData, cmd, argument, 0});
   }
   void status(int dspPin, int32_t status) {
-    dsp_.deliver({dsp_.clock(), host::gen2::kEventPinStatus, status, 0, dspPin});
+    dsp_.deliver({dsp_.clock(), host::older::kEventPinStatus, status, 0, dspPin});
   }
-  std::vector<host::Gen2Call> probes(int32_t opcode) const { return dsp_.callsOf(opcode); }
+  std::vector<host::OlderCall> probes(int32_t opcode) const { return dsp_.callsOf(opcode); }
 
-  host::Gen2Library lib_;
-  host::Gen2Runner dsp_{lib_};
+  host::OlderLibrary lib_;
+  host::OlderRunner dsp_{lib_};
 };
 
 }  // namespace probe_test
