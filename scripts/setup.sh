@@ -3,7 +3,8 @@
 # configures them; with no name, all five:
 #   native   Linux x86_64 with AddressSanitizer and UBSan, tests
 #   win32    32-bit Windows DLLs (the real target), tests under 32-bit Wine
-#   win64    64-bit Windows DLLs, tests under 64-bit Wine
+#   win64    64-bit Windows DLLs, tests under 64-bit Wine (the test command
+#            builds only the libraries and checks their exports)
 #   release  Linux x86_64 optimised: wbhost and the benchmarks
 #   fuzz     Linux x86_64 with clang, libFuzzer, ASan and UBSan: the fuzz targets
 # Builds go to $BUILD_ROOT (default: build/ in the checkout).
@@ -101,11 +102,15 @@ configure() { # dir, extra cmake arguments
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
+# Debug info is a third of a build's time: line tables only where a
+# sanitizer report names the lines, none for the builds run under Wine.
+lines=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+nodebug=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 for b in "${builds[@]}"; do
   case $b in
-    native)  configure "$build/native" -DWB_SANITIZE=ON ;;
-    win32)   configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" ;;
-    win64)   configure "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" ;;
+    native)  configure "$build/native" -DWB_SANITIZE=ON "${lines[@]}" ;;
+    win32)   configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" "${nodebug[@]}" ;;
+    win64)   configure "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" "${nodebug[@]}" ;;
     release) configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DWB_TESTS=OFF -DWB_BENCH=ON ;;
     fuzz)    configure "$build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DWB_FUZZ=ON -DWB_TESTS=OFF ;;
   esac

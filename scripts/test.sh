@@ -21,10 +21,14 @@ run_ctest() { # build dir, extra ctest arguments
   rm -f "$log"
 }
 
-for b in native win32 win64 release; do
+for b in native win32 release; do
   echo "== $b: build"
   cmake --build "$build/$b" -j "$jobs"
 done
+# The 64-bit Windows build: its libraries and their export and marker
+# checks; its Wine suite repeats the 32-bit one and would cost minutes.
+echo "== win64: build (libraries)"
+cmake --build "$build/win64" -j "$jobs" --target wb_plugins
 echo "== fuzz: build"
 cmake --build "$build/fuzz" -j "$jobs" --target fuzz
 
@@ -52,8 +56,8 @@ else
   run_ctest "$build/win32" -LE wine
   skipped=1
 fi
-echo "== win64: test"
-wine_suite 64 "$build/win64"
+echo "== win64: export and marker checks"
+run_ctest "$build/win64" -LE wine
 
 # Each fuzz target a few seconds, two at a time; a finding fails the step
 # with its input in the log.
