@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "demo.h"
 #include "older.h"
 #include "signals.h"
 
@@ -57,7 +57,7 @@ bool prepare(OlderLibrary& lib, OlderRunner& dsp, const char* file, std::string*
 bool write(const std::string& path, const std::vector<float>& samples, const std::string& what, std::string* error) {
   if (!writeWav(path, samples, kRate, error))
     return false;
-  std::printf("wrote %s: %s\n", path.c_str(), what.c_str());
+  printWrote(path, what);
   return true;
 }
 

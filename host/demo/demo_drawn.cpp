@@ -2,12 +2,12 @@
 // with its pins set, as a PNG file on Windows and as its GDI+ display list
 // elsewhere, then one tick of the shared timer at the module's frame rate.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli_gui.h"
+#include "demo.h"
 #include "newest_library.h"
 #include "newest_gui_host.h"
 #include "paint_surface.h"
@@ -58,13 +58,8 @@ bool paintPicture(NewestLibrary& lib, const Picture& p, const std::string& dir) 
 
 int drawnSection(const std::string& outDir) {
   NewestLibrary lib;
-  std::string error;
-  if (!lib.open(besideExecutable("Vontrel.dll"), &error))
-    return fail(error);
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  if (ec)
-    return fail("cannot make " + outDir + ": " + ec.message());
+  if (!openBeside(lib, "Vontrel.dll") || !makeFolder(outDir))
+    return kExitFailure;
   GdiplusSession gdiplus;
   if (!gdiplus.ok())
     return fail("GDI+ does not start");
@@ -80,11 +75,7 @@ int drawnSection(const std::string& outDir) {
        {{100, PinValue::real(3.0f)}, {101, PinValue::integer(32)}, {102, PinValue::integer(64)},
         {103, PinValue::integer(224)}}},
   };
-  int status = kExitOk;
-  for (const Picture& p : pictures)
-    if (!paintPicture(lib, p, outDir))
-      status = kExitFailure;
-  return status;
+  return renderEach(pictures, [&](const Picture& p) { return paintPicture(lib, p, outDir); });
 }
 
 const Registrar demoSection("drawn", drawnSection);

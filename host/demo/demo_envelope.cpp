@@ -7,9 +7,9 @@
 
 #include "shape_store.h"
 #include "cli_gui.h"
+#include "demo.h"
 #include "older.h"
 #include "signals.h"
-#include "sinks.h"
 
 namespace host::cli {
 namespace {
@@ -60,18 +60,18 @@ bool render(OlderLibrary& lib, const std::string& text, double gateSeconds, doub
     return false;
   dsp.keepCalls(false);
   dsp.runner().keepOutputs(false);
-  WavSink wav(path, kRate);
-  dsp.runner().addSink(kOutPin, &wav);
-  dsp.setSampleRate(static_cast<float>(kRate));
-  dsp.setBlockSize(kBlock);
-  dsp.setInt(kActivePin, 1);
-  dsp.setText(kStorePin, text);
-  dsp.setInput(kGatePin, Signal::constant(1.0));
-  dsp.open();
-  if (!dsp.run(static_cast<int64_t>(gateSeconds * kRate), error))
-    return false;
-  dsp.setInput(kGatePin, Signal::constant(0.0));
-  return dsp.run(static_cast<int64_t>(totalSeconds * kRate) - dsp.position(), error) && wav.finish(error);
+  return runIntoWav(dsp.runner(), kOutPin, path, kRate, [&] {
+    dsp.setSampleRate(static_cast<float>(kRate));
+    dsp.setBlockSize(kBlock);
+    dsp.setInt(kActivePin, 1);
+    dsp.setText(kStorePin, text);
+    dsp.setInput(kGatePin, Signal::constant(1.0));
+    dsp.open();
+    if (!dsp.run(static_cast<int64_t>(gateSeconds * kRate), error))
+      return false;
+    dsp.setInput(kGatePin, Signal::constant(0.0));
+    return dsp.run(static_cast<int64_t>(totalSeconds * kRate) - dsp.position(), error);
+  }, error);
 }
 
 // Shapes: 0 Linear, 2 Inv.Exp, 5 Root, 9 S_Crv, 12 Inv.S_Crv2, 13 Step.
@@ -90,29 +90,24 @@ const Take kTakes[] = {
 // The library beside wbhost, and the folder to write into; false with the
 // message given.
 bool prepare(OlderLibrary& lib, const std::string& outDir) {
-  std::string error;
-  if (!lib.open(besideExecutable("MultiStageEnvelope.dll"), &error))
-    return fail(error), false;
-  return makeFolder(outDir);
+  return openBeside(lib, "MultiStageEnvelope.dll") && makeFolder(outDir);
 }
 
 int envelopeSection(const std::string& outDir) {
   OlderLibrary lib;
   if (!prepare(lib, outDir))
     return kExitFailure;
-  std::string error;
-  int status = kExitOk;
-  for (const Take& take : kTakes) {
+  return renderEach(kTakes, [&](const Take& take) {
+    std::string error;
     const std::string path = outDir + "/envelope-" + take.name + ".wav";
     if (!render(lib, stageText(take), take.gateSeconds, take.totalSeconds, path, &error)) {
       fail(std::string("envelope ") + take.name + ": " + error);
-      status = kExitFailure;
-      continue;
+      return false;
     }
     std::printf("wrote %s: MultiStageEnvelope %s, %zu stages, %g s at %d Hz\n", path.c_str(), take.description,
                 take.stages.size(), take.totalSeconds, kRate);
-  }
-  return status;
+    return true;
+  });
 }
 
 // The stage editor as the host shows it, on a panel of 400 x 200.

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "newest_runner.h"
-#include "cli.h"
+#include "demo.h"
 #include "newest_library.h"
 #include "signals.h"
-#include "sinks.h"
 
 namespace host::cli {
 namespace {
@@ -61,18 +60,15 @@ bool render(NewestLibrary& lib, const std::u16string& moduleId, const Take& take
   runner.addInput(kCutoffPin, cutoff);
   runner.addInput(kResonancePin, Signal::constant(take.resonance));
   runner.events().intValue(0, kModePin, take.mode);
-  WavSink wav(path, kRate);
-  runner.runner().addSink(kOutputPin, &wav);
-  return runner.run(static_cast<int64_t>(kSeconds) * kRate, error) && wav.finish(error);
+  return runIntoWav(runner.runner(), kOutputPin, path, kRate,
+                    [&] { return runner.run(static_cast<int64_t>(kSeconds) * kRate, error); }, error);
 }
 
 int renderTakes(const char* library, const std::vector<Take>& takes, const std::string& outDir) {
   NewestLibrary lib;
-  std::string error;
-  if (!lib.open(besideExecutable(library), &error))
-    return fail(error);
-  if (!makeFolder(outDir))
+  if (!openBeside(lib, library) || !makeFolder(outDir))
     return kExitFailure;
+  std::string error;
   const std::string module(library, std::string(library).find('.'));
   std::string prefix = module;
   for (char& c : prefix)
@@ -82,19 +78,17 @@ int renderTakes(const char* library, const std::vector<Take>& takes, const std::
     return fail(error);
   std::printf("wrote %s: the cutoff, %g Hz to %g Hz over %d s (1.0 is 10 kHz)\n", sweep.c_str(), kSweepFrom, kSweepTo,
               kSeconds);
-  int status = kExitOk;
-  for (const Take& take : takes) {
+  return renderEach(takes, [&](const Take& take) {
     const std::string path = outDir + "/" + prefix + "-" + std::to_string(take.mode) + "-" + take.name + ".wav";
     if (!render(lib, toUtf16(module), take, sweep, path, &error)) {
       fail(module + " mode " + std::to_string(take.mode) + ": " + error);
-      status = kExitFailure;
-      continue;
+      return false;
     }
     std::printf("wrote %s: %s mode %d (%s), %s, cutoff swept %g Hz to %g Hz over %d s, resonance %g\n",
                 path.c_str(), module.c_str(), take.mode, take.name, kInputText, kSweepFrom, kSweepTo, kSeconds,
                 static_cast<double>(take.resonance));
-  }
-  return status;
+    return true;
+  });
 }
 
 int talvikSection(const std::string& outDir) {

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "demo.h"
 #include "oldest_runner.h"
-#include "sinks.h"
 
 namespace host::cli {
 namespace {
@@ -44,11 +43,9 @@ bool render(const Patch& p, const std::string& dir) {
   const int out = runner.findPin(p.output);
   runner.setConnected(out);
   const std::string path = dir + "/" + p.file;
-  WavSink wav(path, kRate);
-  runner.runner().addSink(out, &wav);
-  if (!runner.run(p.samples, &error) || !wav.finish(&error))
+  if (!runIntoWav(runner.runner(), out, path, kRate, [&] { return runner.run(p.samples, &error); }, &error))
     return failed();
-  std::printf("wrote %s: \"%s\", %s\n", path.c_str(), runner.info().name.c_str(), p.what);
+  printWrote(path, runner.info().name, p.what);
   for (const std::string& line : runner.log())
     if (line.find("sleep") != std::string::npos || line.find("resume") != std::string::npos)
       std::printf("  sample %s\n", line.c_str());
@@ -67,11 +64,7 @@ int oldestFilters(const std::string& outDir) {
         {"Level", "0.25"}},
        "Output", 2 * kRate},
   };
-  int status = kExitOk;
-  for (const Patch& p : patches)
-    if (!render(p, outDir))
-      status = kExitFailure;
-  return status;
+  return renderEach(patches, [&](const Patch& p) { return render(p, outDir); });
 }
 
 const Registrar demoSection("oldest filters", oldestFilters);

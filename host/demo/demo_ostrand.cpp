@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "newest_runner.h"
-#include "cli.h"
+#include "demo.h"
 #include "newest_library.h"
 #include "signals.h"
-#include "sinks.h"
 
 namespace host::cli {
 namespace {
@@ -75,13 +74,11 @@ bool render(NewestLibrary& lib, const Patch& p, const std::string& dir) {
   for (int pin : p.otherOutputs)
     runner.addOutput(pin);
   const std::string path = dir + "/" + p.file;
-  WavSink wav(path, kRate);
-  runner.runner().addSink(p.output, &wav);
-  if (!runner.run(kRate, &error) || !wav.finish(&error)) {
+  if (!runIntoWav(runner.runner(), p.output, path, kRate, [&] { return runner.run(kRate, &error); }, &error)) {
     fail(toUtf8(p.moduleId) + ": " + error);
     return false;
   }
-  std::printf("wrote %s: \"%s\", %s\n", path.c_str(), toUtf8(p.moduleId).c_str(), p.what);
+  printWrote(path, toUtf8(p.moduleId), p.what);
   return true;
 }
 
@@ -103,10 +100,7 @@ void midiNotes(EventList& e) {
 
 int ostrandSection(const std::string& outDir) {
   NewestLibrary lib;
-  std::string error;
-  if (!lib.open(besideExecutable("Ostrand.dll"), &error))
-    return fail(error);
-  if (!makeFolder(outDir))
+  if (!openBeside(lib, "Ostrand.dll") || !makeFolder(outDir))
     return kExitFailure;
 
   const Patch patches[] = {
@@ -141,11 +135,7 @@ int ostrandSection(const std::string& outDir) {
       {u"My JY MIDI Transpose", nullptr, "note-offs go out with the note pin's number (60, later 67); the rest passes",
        {}, {{1, 60}}, {}, 2, midiNotes},
   };
-  int status = kExitOk;
-  for (const Patch& p : patches)
-    if (!render(lib, p, outDir))
-      status = kExitFailure;
-  return status;
+  return renderEach(patches, [&](const Patch& p) { return render(lib, p, outDir); });
 }
 
 const Registrar demoSection("ostrand", ostrandSection);

@@ -4,12 +4,11 @@
 // printed and written to a text file.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "demo.h"
 #include "newest_library.h"
 #include "newest_gui_host.h"
 
@@ -101,16 +100,14 @@ bool show(NewestLibrary& lib, std::vector<std::string>* lines, std::string* erro
 
 int vontrelSection(const std::string& outDir) {
   NewestLibrary lib;
-  std::string error;
-  if (!lib.open(besideExecutable("Vontrel.dll"), &error))
-    return fail(error);
+  if (!openBeside(lib, "Vontrel.dll"))
+    return kExitFailure;
   std::vector<std::string> lines;
+  std::string error;
   if (!show(lib, &lines, &error))
     return fail("Vontrel: " + error);
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  if (ec)
-    return fail("cannot make " + outDir + ": " + ec.message());
+  if (!makeFolder(outDir))
+    return kExitFailure;
   const std::string path = outDir + "/vontrel-float-display.txt";
   std::ofstream file(path);
   for (const std::string& line : lines) {
@@ -119,7 +116,7 @@ int vontrelSection(const std::string& outDir) {
   }
   if (!file.flush())
     return fail("cannot write " + path);
-  std::printf("wrote %s: what My KVO FloatHi shows, as above\n", path.c_str());
+  printWrote(path, "what My KVO FloatHi shows, as above");
   return kExitOk;
 }
 

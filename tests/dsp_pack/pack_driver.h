@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "direct_module.h"
 #include "newest_runner.h"
 #include "newest_library.h"
 
@@ -41,66 +41,47 @@ inline ::testing::AssertionResult sameFloat(float expected, float actual) {
 
 inline float fromBits(uint32_t b) { return std::bit_cast<float>(b); }
 
+// A module of the library, its events gathered for the next block, where
+// every module's floating-point state is checked at the end.
 class PackDriver {
  public:
   PackDriver(const std::u16string& moduleId, std::vector<int32_t> inputs, std::vector<int32_t> outputs,
              int blockSize = 64, int sampleRate = 44100)
-      : host_(sampleRate, blockSize), outputs_(std::move(outputs)) {
-    created_ = module_.create(ostrand(), moduleId, host_) == host::kResultOk;
-    EXPECT_TRUE(created_) << "no module " << host::toUtf8(moduleId);
-    if (!created_)
-      return;
-    module_.open();
-    for (int32_t pin : inputs)
-      attach(pin);
-    for (int32_t pin : outputs_)
-      attach(pin);
+      : module_(std::move(inputs), std::move(outputs), sampleRate, blockSize) {
+    const ::testing::AssertionResult made = module_.create(ostrand(), moduleId);
+    created_ = made;
+    EXPECT_TRUE(made) << "no module " << host::toUtf8(moduleId);
   }
   ~PackDriver() { EXPECT_TRUE(module_.fpViolations().empty()); }
 
   bool created() const { return created_; }
-  host::AudioHost& host() { return host_; }
-  host::AudioModule& module() { return module_; }
-  float* buffer(int32_t pin) { return buffers_.at(pin).data(); }
-  float at(int32_t pin, int i) { return buffers_.at(pin).at(static_cast<size_t>(i)); }
+  host::AudioHost& host() { return module_.host(); }
+  host::AudioModule& module() { return module_.module(); }
+  float* buffer(int32_t pin) { return module_.buffer(pin).data(); }
+  float at(int32_t pin, int i) { return module_.buffer(pin).at(static_cast<size_t>(i)); }
   // Events of the next block, at block positions, in any order.
   host::EventList& events() { return events_; }
 
-  // One block of `count` samples; outputs start as the runner's sentinel so
-  // samples the module leaves alone are recognisable.
+  // One block of `count` samples.
   void process(int count) {
-    for (int32_t pin : outputs_)
-      buffers_.at(pin).assign(buffers_.at(pin).size(), host::Runner::sentinel());
-    host_.setBlockStart(blockStart_);
     host::EventList block = events_.slice(0, count);
-    module_.process(count, block.head());
+    module_.process(count, &block);
     events_ = host::EventList();
-    blockStart_ += count;
   }
 
   // The streaming states the module reported for a pin, in order.
   std::vector<int32_t> streamingReports(int32_t pin) const {
     std::vector<int32_t> out;
-    for (const AudioHostCall& c : host_.callsOf(Kind::SetPinStreamingState, pin))
+    for (const AudioHostCall& c : module_.host().callsOf(Kind::SetPinStreamingState, pin))
       out.push_back(c.streaming);
     return out;
   }
-  size_t sleepRequests() const { return host_.callsOf(Kind::RequestSleep).size(); }
+  size_t sleepRequests() const { return module_.host().callsOf(Kind::RequestSleep).size(); }
 
  private:
-  void attach(int32_t pin) {
-    std::vector<float>& b = buffers_[pin];
-    b.assign(static_cast<size_t>(host_.blockSize()), 0.0f);
-    EXPECT_EQ(host::kResultOk, module_.setBuffer(pin, b.data())) << "pin " << pin;
-  }
-
-  host::AudioHost host_;
-  host::AudioModule module_;
+  DirectModule module_;
   bool created_ = false;
-  std::vector<int32_t> outputs_;
-  std::map<int32_t, std::vector<float>> buffers_;
   host::EventList events_;
-  int64_t blockStart_ = 0;
 };
 
 struct Row {

@@ -66,15 +66,9 @@ TEST_F(Engine, CurveShapes) {
       {0.0f, 0.001953125f, 0.03125f, 0.158203125f, 0.5f, 0.841796875f, 0.96875f, 0.998046875f},
   };
   for (uint16_t shape = 0; shape <= 13; ++shape) {
-    host::OlderRunner d(lib_);
-    std::string error;
-    ASSERT_TRUE(d.create(&error)) << error;
-    prepare(d);
-    d.setText(kStore, store({{1.0f, 0.08f, shape}}, -1, -1));
-    d.setInput(kGate, signal("1"));
-    d.open();
-    d.run(10);
-    const Samples& r = d.recorded(kOut);
+    ASSERT_TRUE(renew());
+    render(store({{1.0f, 0.08f, shape}}, -1, -1), {{0, "1"}}, 10);
+    const Samples& r = dsp_.recorded(kOut);
     const Samples want = shape == 13 ? Samples(8, 1.0f) : expected[shape];
     EXPECT_EQ(want, Samples(r.begin(), r.begin() + 8)) << "shape " << shape;
     EXPECT_EQ(1.0f, r[8]) << "shape " << shape;
@@ -129,16 +123,10 @@ TEST_F(Engine, RepeatWithoutSustainRestartsAtTheEnd) {
   } cases[] = {{0, {0.25f, 0.625f, 1.0f, 0.75f}},  // ReStart: from the start level
                {1, {0.5f, 0.75f, 1.0f, 0.75f}}};   // PickUp: from the last level
   for (const auto& c : cases) {
-    host::OlderRunner d(lib_);
-    std::string error;
-    ASSERT_TRUE(d.create(&error)) << error;
-    prepare(d);
-    d.setInt(kRepeatMode, c.repeatMode);
-    d.setText(kStore, store({{1.0f, 0.02f}, {0.5f, 0.02f}}, -1, 0, 0.25f));
-    d.setInput(kGate, signal("1"));
-    d.open();
-    d.run(12);
-    const Samples& r = d.recorded(kOut);
+    ASSERT_TRUE(renew());
+    dsp_.setInt(kRepeatMode, c.repeatMode);
+    render(store({{1.0f, 0.02f}, {0.5f, 0.02f}}, -1, 0, 0.25f), {{0, "1"}}, 12);
+    const Samples& r = dsp_.recorded(kOut);
     EXPECT_EQ((Samples{0.25f, 0.625f, 1.0f, 0.75f}), Samples(r.begin(), r.begin() + 4)) << c.repeatMode;
     EXPECT_EQ(c.loop, Samples(r.begin() + 4, r.begin() + 8)) << c.repeatMode;
     EXPECT_EQ(c.loop, Samples(r.begin() + 8, r.begin() + 12)) << c.repeatMode;
@@ -195,16 +183,10 @@ TEST_F(Engine, TimeModeScalesStageLengths) {
                // Every stage rounds to no samples: a gate never starts it.
                {1, 0.00004f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}};
   for (const auto& c : cases) {
-    host::OlderRunner d(lib_);
-    std::string error;
-    ASSERT_TRUE(d.create(&error)) << error;
-    prepare(d);
-    d.setInt(kTimeMode, c.mode);
-    d.setText(kStore, store({{1.0f, c.time}}, -1, -1));
-    d.setInput(kGate, signal("1"));
-    d.open();
-    d.run(5);
-    EXPECT_EQ(c.first, d.recorded(kOut)) << c.mode << " " << c.time;
+    ASSERT_TRUE(renew());
+    dsp_.setInt(kTimeMode, c.mode);
+    render(store({{1.0f, c.time}}, -1, -1), {{0, "1"}}, 5);
+    EXPECT_EQ(c.first, dsp_.recorded(kOut)) << c.mode << " " << c.time;
   }
 }
 
@@ -292,20 +274,14 @@ TEST_F(Engine, NotificationOfAStageThatCannotRunChangesNothing) {
   // the running segment keeps its 8 samples.
   for (int32_t stage : {INT_MAX, INT_MIN, 32, -2}) {
     SCOPED_TRACE(stage);
-    host::OlderRunner d(lib_);
-    std::string error;
-    ASSERT_TRUE(d.create(&error)) << error;
-    prepare(d);
-    d.setText(kStore, store({{1.0f, 0.08f}}, -1, -1));
-    d.setInput(kGate, signal("1"));
-    d.open();
-    d.run(4);
-    d.setText(kStore, store({{1.0f, 0.16f}}, -1, -1));
-    d.run(1);
-    d.dispatch(host::older::dispatch::GuiNotify, 0, stage);
-    d.run(7);
+    ASSERT_TRUE(renew());
+    render(store({{1.0f, 0.08f}}, -1, -1), {{0, "1"}}, 4);
+    dsp_.setText(kStore, store({{1.0f, 0.16f}}, -1, -1));
+    dsp_.run(1);
+    dsp_.dispatch(host::older::dispatch::GuiNotify, 0, stage);
+    dsp_.run(7);
     EXPECT_EQ((Samples{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 1.0f, 1.0f, 1.0f}),
-              d.recorded(kOut));
+              dsp_.recorded(kOut));
   }
 }
 
@@ -326,21 +302,11 @@ TEST_F(Engine, AtABlockStartTheSampleBeforeIsTheModulesOwnLastOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host::OlderRunner d(lib_);
-    std::string error;
-    ASSERT_TRUE(d.create(&error)) << error;
-    prepare(d);
-    d.setClearOutputs(true);
-    d.setInt(kRetrigger, c.retriggerMode);
-    d.setText(kStore, c.text);
-    d.setInput(kGate, signal(c.gate[0].second));
-    d.open();
-    for (size_t i = 1; i < c.gate.size(); ++i) {
-      d.run(c.gate[i].first - d.position());
-      d.setInput(kGate, signal(c.gate[i].second));
-    }
-    d.run(64 - d.position());
-    const Samples& r = d.recorded(kOut);
+    ASSERT_TRUE(renew());
+    dsp_.setClearOutputs(true);
+    dsp_.setInt(kRetrigger, c.retriggerMode);
+    render(c.text, c.gate, 64);
+    const Samples& r = dsp_.recorded(kOut);
     EXPECT_GT(r[47], 0.5f);
     EXPECT_EQ(r[47], r[48]);
     EXPECT_NE(r[48], r[49]);
@@ -395,18 +361,12 @@ TEST_F(Engine, EveryCallEndsWhateverTheStageData) {
     for (const auto& [stage, time] : c.times)
       data.times[stage] = time;
 
-    host::OlderRunner d(lib_);
-    std::string error;
-    ASSERT_TRUE(d.create(&error)) << error;
-    prepare(d);
-    d.setCallLimitPerProcess(1000);
-    d.setText(kStore, envelope::encodeShapeStore(data));
-    d.setInput(kGate, signal("1"));
-    d.open();
-    d.run(48);
-    EXPECT_EQ(Samples(48, c.out), d.recorded(kOut));
+    ASSERT_TRUE(renew());
+    dsp_.setCallLimitPerProcess(1000);
+    render(envelope::encodeShapeStore(data), {{0, "1"}}, 48);
+    EXPECT_EQ(Samples(48, c.out), dsp_.recorded(kOut));
     Statuses s;
-    for (const host::OlderStatusReport& r : d.statusReports())
+    for (const host::OlderStatusReport& r : dsp_.statusReports())
       s.emplace_back(r.status, r.from);
     EXPECT_EQ(c.expected, s);
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,16 @@ class EnvelopeFixture : public ::testing::Test {
     prepare(dsp_);
   }
   void prepare(host::OlderRunner& dsp) { prepareDsp(dsp); }
+  // A DSP object just made and prepared, in place of the test's own: each
+  // row of a table starts from a new module.
+  ::testing::AssertionResult renew() {
+    made_.emplace(lib_);
+    std::string error;
+    if (!dsp_.create(&error))
+      return ::testing::AssertionFailure() << error;
+    prepare(dsp_);
+    return ::testing::AssertionSuccess();
+  }
   std::vector<float> out(size_t from, size_t count) const {
     const std::vector<float>& r = dsp_.recorded(kOut);
     EXPECT_GE(r.size(), from + count);
@@ -81,7 +92,8 @@ class EnvelopeFixture : public ::testing::Test {
   }
 
   host::OlderLibrary lib_;
-  host::OlderRunner dsp_{lib_};
+  std::optional<host::OlderRunner> made_{std::in_place, lib_};
+  host::OlderRunner& dsp_ = *made_;  // emplace reuses the storage: the name holds
 };
 
 }  // namespace envelope_test

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "direct_module.h"
 #include "newest_runner.h"
 #include "newest_library.h"
 #include "library.h"
@@ -29,41 +30,20 @@ inline std::u16string moduleIdOf(const std::string& library) {
 
 // One module whose input buffers the test writes itself, one call of
 // process at a time: exact per-sample inputs, events where the test wants.
-class DirectRig {
+class DirectRig : public DirectModule {
  public:
   DirectRig(int sampleRate = 44100, int blockSize = 64)
-      : signal(blockSize), cutoff(blockSize), resonance(blockSize), output(blockSize), host(sampleRate, blockSize) {}
+      : DirectModule({kSignal, kCutoff, kResonance}, {kOutput}, sampleRate, blockSize) {}
 
   ::testing::AssertionResult load(const std::string& library) {
-    std::string error;
-    if (!lib_.open(host::besideExecutable(library), &error))
-      return ::testing::AssertionFailure() << error;
-    if (module_.create(lib_, moduleIdOf(library), host) != host::kResultOk)
-      return ::testing::AssertionFailure() << "cannot create the module of " << library;
-    module_.open();
-    const int32_t pins[] = {kSignal, kCutoff, kResonance, kOutput};
-    std::vector<float>* buffers[] = {&signal, &cutoff, &resonance, &output};
-    for (int i = 0; i < 4; ++i)
-      if (module_.setBuffer(pins[i], buffers[i]->data()) != host::kResultOk)
-        return ::testing::AssertionFailure() << "no audio pin " << pins[i];
-    return ::testing::AssertionSuccess();
+    return DirectModule::load(library, moduleIdOf(library));
   }
 
-  // The output is filled with the runner's sentinel first, so samples the
-  // module leaves alone stay recognisable.
-  void process(int count, host::EventList* events = nullptr) {
-    std::fill(output.begin(), output.end(), host::Runner::sentinel());
-    module_.process(count, events && !events->empty() ? events->head() : nullptr);
-  }
-
-  const std::vector<std::string>& fpViolations() const { return module_.fpViolations(); }
-
-  std::vector<float> signal, cutoff, resonance, output;
-  host::AudioHost host;
-
- private:
-  host::NewestLibrary lib_;
-  host::AudioModule module_;
+  std::vector<float>& signal = buffer(kSignal);
+  std::vector<float>& cutoff = buffer(kCutoff);
+  std::vector<float>& resonance = buffer(kResonance);
+  std::vector<float>& output = buffer(kOutput);
+  host::AudioHost& host = DirectModule::host();
 };
 
 // A module run over long stretches from the host's test signals, with the
