@@ -82,4 +82,30 @@ TEST(SleepingOutput, NewestGenerationHoldsTheLastSample) {
   EXPECT_TRUE(holdsFrom(runner.heldOutput(probe::kOut1), first));
 }
 
+TEST(SleepingOutput, NewestGenerationHoldsWhereItStopsAfterSteadyBlocks) {
+  // The probe streams both outputs through two blocks without an event, then
+  // stops writing at 200, inside the block at 192: what it left unwritten
+  // holds 199's sample, not the block before's, whether it sleeps there or
+  // goes on being called and writes nothing.
+  for (const int32_t action : {probe::kSleepLater, probe::kStopWritingLater}) {
+    SCOPED_TRACE(action);
+    host::NewestLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.open(host::besideExecutable("wbtest_kit.dll"), &error)) << error;
+    host::NewestRunner runner(44100, 64);
+    ASSERT_TRUE(runner.create(lib, u"Kit Probe", &error)) << error;
+    runner.addInput(probe::kIn0, testSignal("saw:441"));
+    runner.addInput(probe::kIn1, host::Signal::constant(0));
+    runner.addOutput(probe::kOut0);
+    runner.addOutput(probe::kOut1);
+    runner.events().intValue(0, probe::kAction, action);
+    ASSERT_TRUE(runner.run(384, &error)) << error;
+    EXPECT_EQ(action == probe::kSleepLater ? 1 : 0, runner.host().sleepRequests());
+    EXPECT_TRUE(holdsFrom(runner.heldOutput(probe::kOut1), probe::kStopAfter));
+    const std::vector<float> written = runner.output(probe::kOut1);
+    EXPECT_FALSE(host::Runner::isSentinel(written[probe::kStopAfter - 1]));
+    EXPECT_TRUE(host::Runner::isSentinel(written[probe::kStopAfter]));
+  }
+}
+
 }  // namespace
