@@ -64,6 +64,7 @@ class NewestRunner : private Runner::Driver {
     return !steady_ || !added_.empty() || schedule_.dueBefore(end);
   }
   void block(int64_t start, int count) override;
+  bool ranToEnd() const override { return !asleep_; }
   // This block's events, off the schedule into due_ (kept out of the
   // per-block path: most blocks bring none).
   [[gnu::noinline]] void takeDue(int64_t start, int count);

@@ -150,15 +150,21 @@ bool Runner::run(int64_t samples, std::string* error) {
       settleLast();
     bool filled = false;
     if (!driver_.sleepsUntil(position_ + count)) {
-      filled = written_ == Written::Sentinel && (!wroteWhole_ || driver_.mayLeaveUnwritten(position_ + count));
-      if (filled) {
+      // Always filled: a module that stops early leaves the sentinel, not
+      // the block before. Scanned only when a stop cannot be ruled out, or
+      // when the block's last sample or the driver shows one.
+      const bool sentinels = written_ == Written::Sentinel;
+      if (sentinels) {
         settleLast();
         for (Output& out : outputs_)
           std::fill(out.buffer.begin(), out.buffer.begin() + count, sentinel());
+        filled = !wroteWhole_ || driver_.mayLeaveUnwritten(position_ + count);
       }
       for (Input& in : inputs_)
         render(in, count);
       driver_.block(position_, count);
+      if (sentinels && !filled)
+        filled = !ranThrough(count);
     } else {
       driver_.slept(position_, count);
     }
@@ -167,6 +173,17 @@ bool Runner::run(int64_t samples, std::string* error) {
   }
   settleLast();
   return driver_.check(error);
+}
+
+bool Runner::ranThrough(int count) const {
+  // A module writes its stretches in order and stops only for good: with
+  // the last sample written, so is every one before it.
+  if (!driver_.ranToEnd())
+    return false;
+  for (const Output& out : outputs_)
+    if (isSentinel(out.buffer[static_cast<size_t>(count - 1)]))
+      return false;
+  return true;
 }
 
 void Runner::settleLast() {

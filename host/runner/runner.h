@@ -8,9 +8,9 @@
 // Which samples it wrote is known one of two ways. Older modules may read
 // their own output buffers, so theirs are left alone and the driver marks
 // the stretches it processed. A newest-generation module may stop inside a
-// stretch: while its driver cannot rule that out, its outputs are filled
-// with a sentinel before the block and read after it; otherwise a processed
-// block is taken as written whole, and no sample is touched.
+// stretch: its outputs are filled with a sentinel before each block; while
+// its driver cannot rule a stop out they are read through after it, and
+// otherwise only their last samples are looked at.
 #pragma once
 
 #include <bit>
@@ -43,6 +43,9 @@ class Runner {
     virtual bool mayLeaveUnwritten(int64_t) const { return true; }
     // One block: inputs rendered, outputs holding the sentinel when asked.
     virtual void block(int64_t start, int count) = 0;
+    // False when the module stopped inside the block just run (it asked to
+    // sleep there), so its outputs' ends say nothing of what came before.
+    virtual bool ranToEnd() const { return true; }
     // A block the module slept through.
     virtual void slept(int64_t, int) {}
     // After a run: false, with the first host rule the module broke.
@@ -154,6 +157,7 @@ class Runner {
   }
   void edges(Input& in, const Signal* replacement);
   void render(Input& in, int count);
+  bool ranThrough(int count) const;
   void finishBlock(int count, bool filled);
   void settleLast();
   // Passes one output's block on; `heard` is what the host hears.

@@ -27,6 +27,19 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
+// The kit probe with `in0` on its first input, a constant 0 on its second,
+// both outputs kept.
+::testing::AssertionResult startProbe(host::NewestLibrary& lib, host::NewestRunner& runner, const host::Signal& in0) {
+  std::string error;
+  if (!lib.open(host::besideExecutable("wbtest_kit.dll"), &error) || !runner.create(lib, u"Kit Probe", &error))
+    return ::testing::AssertionFailure() << error;
+  runner.addInput(probe::kIn0, in0);
+  runner.addInput(probe::kIn1, host::Signal::constant(0));
+  runner.addOutput(probe::kOut0);
+  runner.addOutput(probe::kOut1);
+  return ::testing::AssertionSuccess();
+}
+
 TEST(SleepingOutput, OldestGenerationHoldsTheLastSample) {
   // The ladder rings out for one block after its input stops at 100 and
   // sleeps at the end of the block that ends at 160.
@@ -63,14 +76,9 @@ TEST(SleepingOutput, NewestGenerationHoldsTheLastSample) {
   // Sleep allowed: the probe runs one more host block, then asks to sleep
   // inside the block that starts at 64 and stops processing there.
   host::NewestLibrary lib;
-  std::string error;
-  ASSERT_TRUE(lib.open(host::besideExecutable("wbtest_kit.dll"), &error)) << error;
   host::NewestRunner runner(44100, 64);
-  ASSERT_TRUE(runner.create(lib, u"Kit Probe", &error)) << error;
-  runner.addInput(probe::kIn0, testSignal("saw:441"));
-  runner.addInput(probe::kIn1, host::Signal::constant(0));
-  runner.addOutput(probe::kOut0);
-  runner.addOutput(probe::kOut1);
+  ASSERT_TRUE(startProbe(lib, runner, testSignal("saw:441")));
+  std::string error;
   runner.events().intValue(0, probe::kAction, probe::kSleepAfterA);
   ASSERT_TRUE(runner.run(256, &error)) << error;
   ASSERT_EQ(1, runner.host().sleepRequests());
@@ -80,6 +88,27 @@ TEST(SleepingOutput, NewestGenerationHoldsTheLastSample) {
     ++first;
   ASSERT_LT(first, written.size()) << "the module never stopped writing";
   EXPECT_TRUE(holdsFrom(runner.heldOutput(probe::kOut1), first));
+}
+
+TEST(SleepingOutput, NewestGenerationHoldsWhereItStopsAfterSteadyBlocks) {
+  // The probe streams both outputs through two blocks without an event, then
+  // stops writing at 200, inside the block at 192: what it left unwritten
+  // holds 199's sample, not the block before's, whether it sleeps there or
+  // goes on being called and writes nothing.
+  for (const int32_t action : {probe::kSleepLater, probe::kStopWritingLater}) {
+    SCOPED_TRACE(action);
+    host::NewestLibrary lib;
+    host::NewestRunner runner(44100, 64);
+    ASSERT_TRUE(startProbe(lib, runner, testSignal("saw:441")));
+    std::string error;
+    runner.events().intValue(0, probe::kAction, action);
+    ASSERT_TRUE(runner.run(384, &error)) << error;
+    EXPECT_EQ(action == probe::kSleepLater ? 1 : 0, runner.host().sleepRequests());
+    EXPECT_TRUE(holdsFrom(runner.heldOutput(probe::kOut1), probe::kStopAfter));
+    const std::vector<float> written = runner.output(probe::kOut1);
+    EXPECT_FALSE(host::Runner::isSentinel(written[probe::kStopAfter - 1]));
+    EXPECT_TRUE(host::Runner::isSentinel(written[probe::kStopAfter]));
+  }
 }
 
 }  // namespace

@@ -94,6 +94,14 @@ class Probe : public MpBase {
     float* out0 = out0_.getBuffer();
     float* out1 = out1_.getBuffer();
     const float* in0 = in0_.getBuffer();
+    if (stopIn_ >= 0) {
+      count = stopIn_ < count ? stopIn_ : count;
+      stopIn_ -= count;
+      if (stopIn_ == 0 && sleepAtStop_) {
+        sleepAtStop_ = false;
+        host_->requestSleep();
+      }
+    }
     for (int i = offset; i < offset + count; ++i) {
       out0[i] = static_cast<float>(Routine);
       out1[i] = static_cast<float>(Routine) * in0[i];
@@ -150,6 +158,14 @@ class Probe : public MpBase {
         installSubProcess(&Probe::routine<1>);
         out0_.setStreaming(false);
         allowSleep(true);
+        break;
+      case kStopWritingLater:
+      case kSleepLater:
+        installSubProcess(&Probe::routine<1>);
+        out0_.setStreaming(true);
+        out1_.setStreaming(true);
+        stopIn_ = kStopAfter;
+        sleepAtStop_ = action == kSleepLater;
         break;
       case kStreamOffTwice:
         out0_.setStreaming(false);
@@ -219,6 +235,8 @@ class Probe : public MpBase {
   IntInPin unnumberedIn_;    // never given to initializePin
   AudioOutPin unnumberedOut_;
   int32_t pending_ = kNone;
+  int stopIn_ = -1;  // samples routine A still writes; -1: no end
+  bool sleepAtStop_ = false;
 };
 
 template <class Pin>

@@ -22,6 +22,8 @@ enum Pin : int32_t {
   kReinitId = 20,  // the id kReinitPin gives in0 a second time
 };
 
+inline constexpr int32_t kStopAfter = 200;
+
 // Names the traced pins report (the pin objects, not the ids they hold).
 enum PinName : int32_t { kNameIn0 = 0, kNameIn1 = 1, kNameOut0 = 2, kNameAction = 4, kNameFloat = 5, kNameDup = 11 };
 
@@ -61,6 +63,10 @@ enum Action : int32_t {
   kCallUnnamed = 34,
   kChangeFpControl = 35,
   kSleepAfterA = 36,  // routine A, out0 stops streaming, sleep allowed: one action for the command line
+  // Routine A with both outputs streaming, which writes kStopAfter more
+  // samples and then nothing; the second also asks the host to sleep there.
+  kStopWritingLater = 37,
+  kSleepLater = 38,
 };
 
 // Trace records: four 32-bit words on the trace pin, at the position the
