@@ -1,4 +1,6 @@
 // A pass-through module on the older kit: "In" to "Out".
+#include <cstring>
+
 #include "wb_library.h"
 
 namespace {
@@ -18,8 +20,7 @@ class PassThrough : public WBModule_base {
     setProcessFunction(WB_PROCESS(PassThrough::copy));
   }
   void copy(int offset, int frames) {
-    for (int s = offset; s < offset + frames; ++s)
-      m_out[s] = m_in[s];
+    std::memcpy(m_out + offset, m_in + offset, sizeof(float) * static_cast<size_t>(frames));
   }
 
  private:

@@ -1,4 +1,6 @@
 // A pass-through module on the oldest kit: "Input" to "Output".
+#include <cstring>
+
 #include "gen1_module.h"
 
 namespace {
@@ -24,8 +26,7 @@ class PassThrough : public Gen1Module_base {
     return true;
   }
   void copy(int offset, int count) {
-    for (int s = offset; s < offset + count; ++s)
-      output_[s] = input_[s];
+    std::memcpy(output_ + offset, input_ + offset, sizeof(float) * static_cast<size_t>(count));
   }
 
  private:

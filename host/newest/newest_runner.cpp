@@ -87,21 +87,33 @@ void NewestRunner::block(int64_t start, int count) {
   if (asleep_ && due_.empty())
     return slept(start, count);
   asleep_ = false;
+  runner_.markProcessed(0, count);
+  process(start, count);
+  steady_ = !asleep_ && due_.empty() && outputsStream_;
+}
+
+bool NewestRunner::steadyBlock(int64_t start, int count) {
+  if (process(start, count))
+    return true;
+  steady_ = !asleep_ && outputsStream_;
+  return false;
+}
+
+bool NewestRunner::process(int64_t start, int count) {
   const int sleeps = host_.sleepRequests();
   host_.setBlockStart(start);
-  runner_.markProcessed(0, count);
   module_.process(count, due_.empty() ? nullptr : due_.head());
-  asleep_ = host_.sleepRequests() != sleeps;
-  if (host_.streamingReports() != streamingReports_) {
-    streamingReports_ = host_.streamingReports();
-    outputsStream_ = true;
-    for (int32_t pin : runner_.pins())
-      if (runner_.hasOutput(pin) && !host_.streams(pin))
-        outputsStream_ = false;
-  }
-  steady_ = !asleep_ && due_.empty() && outputsStream_;
   if (keepBlocks_)
     blocks_.push_back({start, count, true});
+  asleep_ = host_.sleepRequests() != sleeps;
+  if (host_.streamingReports() == streamingReports_)
+    return !asleep_;
+  streamingReports_ = host_.streamingReports();
+  outputsStream_ = true;
+  for (int32_t pin : runner_.pins())
+    if (runner_.hasOutput(pin) && !host_.streams(pin))
+      outputsStream_ = false;
+  return false;
 }
 
 void NewestRunner::slept(int64_t start, int count) {

@@ -65,6 +65,11 @@ class NewestRunner : private Runner::Driver {
   }
   void block(int64_t start, int count) override;
   bool ranToEnd() const override { return !asleep_; }
+  int64_t steadyUntil() const override { return steady_ && added_.empty() ? schedule_.nextAt() : INT64_MIN; }
+  bool steadyBlock(int64_t start, int count) override;
+  // The module's process call and what it reported; true when it neither
+  // asked to sleep nor changed a streaming state.
+  bool process(int64_t start, int count);
   // This block's events, off the schedule into due_ (kept out of the
   // per-block path: most blocks bring none).
   [[gnu::noinline]] void takeDue(int64_t start, int count);

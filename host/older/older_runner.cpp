@@ -282,11 +282,23 @@ void OlderRunner::deliver(older::Event event) {
 void OlderRunner::process(int32_t offset, int32_t frames) {
   if (!isCreated() || !routine_)
     return;
-  clock_ = clockAt(runner_.blockStart() + offset);
   runner_.markProcessed(offset, frames);
+  call(offset, frames);
+}
+
+void OlderRunner::call(int32_t offset, int32_t frames) {
+  clock_ = clockAt(runner_.blockStart() + offset);
   callsInProcess_ = 0;
   routine_(record()->object, offset, frames);
   callsInProcess_ = -1;
+}
+
+bool OlderRunner::steadyBlock(int64_t start, int count) {
+  now_ = start;
+  call(0, count);
+  now_ = start + count;
+  clock_ = clockAt(now_);
+  return !sleeping_ && routine_ && isCreated();
 }
 
 // --- host opcodes -------------------------------------------------------------

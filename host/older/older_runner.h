@@ -144,6 +144,12 @@ class OlderRunner : public OlderObject, private Runner::Driver {
   void edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) override;
   bool sleepsUntil(int64_t end) const override { return sleeping_ && !pending_.dueBefore(end); }
   void block(int64_t start, int count) override;
+  int64_t steadyUntil() const override {
+    return !sleeping_ && !clearOutputs_ && routine_ && isCreated() ? pending_.nextAt() : INT64_MIN;
+  }
+  bool steadyBlock(int64_t start, int count) override;
+  // The routine over frames of the current block from offset, nothing marked.
+  void call(int32_t offset, int32_t frames);
 
   void resizeState();
   void writeVariable(int dsp);

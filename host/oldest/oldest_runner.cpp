@@ -78,9 +78,7 @@ bool OldestRunner::run(int64_t samples, std::string* error) {
 
 void OldestRunner::block(int64_t start, int count) {
   OldestModule& m = *module_;
-  const uint32_t clock = startClock_ + static_cast<uint32_t>(start);
-  m.host.sampleClock = clock;
-  m.host.blockStart = clock;
+  setClock(start);
   if (asleep_) {
     if (keepLog_)
       log_.push_back(std::to_string(start) + ": resume");
@@ -90,9 +88,15 @@ void OldestRunner::block(int64_t start, int count) {
   Schedule<Change>::Entry due;
   while (changes_.pop(start + count, &due))
     m.setPin(startClock_ + static_cast<uint32_t>(due.at), due.item.pin, due.item.status);
+  runner_.markProcessed(0, count);
+  call(start, count);
+}
+
+void OldestRunner::call(int64_t start, int count) {
+  OldestModule& m = *module_;
+  setClock(start);
   const size_t before = m.host.calls.size();
   const int sleeps = m.host.sleeps;
-  runner_.markProcessed(0, count);
   m.process(0, count);
   asleep_ = m.host.sleeps != sleeps;
   if (keepLog_)

@@ -61,6 +61,19 @@ class OldestRunner : private Runner::Driver {
   void edge(int64_t at, int32_t pin, bool streaming, const Signal* replacement) override;
   bool sleepsUntil(int64_t end) const override { return asleep_ && !changes_.dueBefore(end); }
   void block(int64_t start, int count) override;
+  int64_t steadyUntil() const override { return asleep_ ? INT64_MIN : changes_.nextAt(); }
+  bool steadyBlock(int64_t start, int count) override {
+    call(start, count);
+    return !asleep_;
+  }
+  // The process call over a whole block, with its log.
+  void call(int64_t start, int count);
+  // The host's sample clock and block start clock at a block's start.
+  void setClock(int64_t start) {
+    const uint32_t clock = startClock_ + static_cast<uint32_t>(start);
+    module_->host.sampleClock = clock;
+    module_->host.blockStart = clock;
+  }
   void logCalls(size_t first, int64_t blockEnd);
 
   OldestLibrary& library_;

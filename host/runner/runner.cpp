@@ -1,9 +1,39 @@
 #include "runner.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace host {
+
+namespace {
+
+constexpr float kSentinel = std::bit_cast<float>(Runner::kSentinelBits);
+
+// Filling the outputs is most of what a steady block costs the host: a
+// 64-bit build fills with the widest stores the processor has.
+void fillPlain(float* b, int n) {
+  for (int i = 0; i < n; ++i)
+    b[i] = kSentinel;
+}
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void fillAvx2(float* b, int n) {
+  for (int i = 0; i < n; ++i)
+    b[i] = kSentinel;
+}
+[[gnu::target("avx512f")]] void fillAvx512(float* b, int n) {
+  for (int i = 0; i < n; ++i)
+    b[i] = kSentinel;
+}
+using Fill = void (*)(float*, int);
+Fill pickFill() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") ? fillAvx512 : __builtin_cpu_supports("avx2") ? fillAvx2 : fillPlain;
+}
+const Fill fillSentinel = pickFill();
+#else
+constexpr auto fillSentinel = fillPlain;
+#endif
+
+}  // namespace
 
 float Runner::sentinel() { return std::bit_cast<float>(kSentinelBits); }
 
@@ -138,41 +168,85 @@ bool Runner::run(int64_t samples, std::string* error) {
   for (Input& in : inputs_)
     if (!in.announced)
       edges(in, nullptr);
+  for (Output& out : outputs_)
+    out.delivers = (out.keep && keepOutputs_) || !out.sinks.empty();
   const int64_t end = position_ + samples;
+  int64_t steadyEnd = INT64_MIN;
   while (position_ < end) {
     const int count = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(bufferSize_), end - position_));
     blockStart_ = position_;
-    processed_.clear();
-    // Older modules may write any stretch, or have their outputs cleared:
-    // the last sample is read before the block. A newest-generation module
-    // writes nothing where it stops, so its buffer keeps it till a fill.
-    if (written_ == Written::Processed)
-      settleLast();
-    bool filled = false;
-    if (!driver_.sleepsUntil(position_ + count)) {
-      // Always filled: a module that stops early leaves the sentinel, not
-      // the block before. Scanned only when a stop cannot be ruled out, or
-      // when the block's last sample or the driver shows one.
-      const bool sentinels = written_ == Written::Sentinel;
-      if (sentinels) {
-        settleLast();
-        for (Output& out : outputs_)
-          std::fill(out.buffer.begin(), out.buffer.begin() + count, sentinel());
-        filled = !wroteWhole_ || driver_.mayLeaveUnwritten(position_ + count);
-      }
-      for (Input& in : inputs_)
-        render(in, count);
-      driver_.block(position_, count);
-      if (sentinels && !filled)
-        filled = !ranThrough(count);
+    if (wroteWhole_ && steadyEnd < position_ + count)
+      steadyEnd = driver_.steadyUntil();
+    if (wroteWhole_ && position_ + count <= steadyEnd) {
+      if (!steadyBlock(count))
+        steadyEnd = INT64_MIN;
     } else {
-      driver_.slept(position_, count);
+      runBlock(count);
+      steadyEnd = INT64_MIN;  // asked again once the block is through
     }
-    finishBlock(count, filled);
     position_ += count;
   }
   settleLast();
   return driver_.check(error);
+}
+
+void Runner::fillSentinels(int count) {
+  for (Output& out : outputs_)
+    fillSentinel(out.buffer.data(), count);
+}
+
+void Runner::renderInputs(int count) {
+  for (Input& in : inputs_)
+    if (!holdsLevel(in, count))
+      render(in, count);
+}
+
+bool Runner::steadyBlock(int count) {
+  // The driver has nothing to do in the block but call the module, which
+  // wrote the last one through: it is taken as written through unless the
+  // module leaves a last sample unwritten. An older module runs over the
+  // whole block, so the last block's last sample is not needed any more.
+  const bool sentinels = written_ == Written::Sentinel;
+  if (sentinels)
+    fillSentinels(count);
+  renderInputs(count);
+  const bool steady = driver_.steadyBlock(position_, count);
+  if (sentinels && !ranThrough(count)) {
+    // Where it stopped is in the block, filled as every block is.
+    processed_.clear();
+    finishBlock(count, true);
+    return false;
+  }
+  finishWhole(count);
+  return steady;
+}
+
+void Runner::runBlock(int count) {
+  processed_.clear();
+  reach_ = 0;
+  const bool sentinels = written_ == Written::Sentinel;
+  // Older modules may write any stretch, or have their outputs cleared:
+  // the last sample is read before the block. A newest-generation module
+  // writes nothing where it stops, so its buffer keeps it till a fill.
+  if (!sentinels)
+    settleLast();
+  if (driver_.sleepsUntil(position_ + count)) {
+    driver_.slept(position_, count);
+    return finishBlock(count, false);
+  }
+  // Always filled: a module that stops early leaves the sentinel, not the
+  // block before. Scanned only when a stop cannot be ruled out, or when the
+  // block's last sample or the driver shows one.
+  bool scan = false;
+  if (sentinels) {
+    fillSentinels(count);
+    scan = !wroteWhole_ || driver_.mayLeaveUnwritten(position_ + count);
+  }
+  renderInputs(count);
+  driver_.block(position_, count);
+  if (sentinels && !scan)
+    scan = !ranThrough(count);
+  finishBlock(count, scan);
 }
 
 bool Runner::ranThrough(int count) const {
@@ -195,8 +269,6 @@ void Runner::settleLast() {
 }
 
 void Runner::render(Input& in, int count) {
-  // A level the buffer already holds is not written again; its ends are
-  // looked at in case the module wrote over its input.
   float level;
   float* b = in.buffer.data();
   if (!in.signal.levelOver(position_, count, &level)) {
@@ -204,47 +276,55 @@ void Runner::render(Input& in, int count) {
     in.signal.render(position_, b, count);
     return;
   }
-  const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
-  if (in.holdsLevel && bits(in.level) == bits(level) && bits(b[0]) == bits(level) && bits(b[count - 1]) == bits(level))
-    return;
   std::fill(b, b + count, level);
   in.holdsLevel = static_cast<size_t>(count) == in.buffer.size();
   in.level = level;
 }
 
-void Runner::finishBlock(int count, bool filled) {
+void Runner::finishBlock(int count, bool scan) {
   // Whole: the processed stretches leave no gap.
-  bool whole = false;
-  if (!filled) {
-    if (processed_.size() > 1)
-      std::sort(processed_.begin(), processed_.end());
-    int reach = 0;
-    for (auto [from, to] : processed_)
-      if (from <= reach)
-        reach = std::max(reach, to);
-    whole = reach >= count;
+  const bool whole = !scan && (reach_ >= count || covered(count));
+  wroteWhole_ = whole || scan;  // a scan: until it finds a sample unwritten
+  if (whole)
+    finishWhole(count);
+  else
+    finishGaps(count, scan);
+}
+
+void Runner::finishWhole(int count) {
+  // Written through: heard as it is, nothing to hold. With the sentinel the
+  // last sample was just read; older modules' is read when needed.
+  for (Output& out : outputs_) {
+    if (written_ == Written::Sentinel)
+      out.last = out.buffer[static_cast<size_t>(count - 1)];
+    else
+      out.lastAt = count - 1;
+    out.written = true;
+    if (out.delivers)
+      deliver(out, out.buffer.data(), count);
   }
-  wroteWhole_ = whole || filled;  // a fill: until the scan finds a sample unwritten
+}
+
+bool Runner::covered(int count) {
+  if (processed_.size() > 1)
+    std::sort(processed_.begin(), processed_.end());
+  int reach = 0;
+  for (auto [from, to] : processed_)
+    if (from <= reach)
+      reach = std::max(reach, to);
+  return reach >= count;
+}
+
+void Runner::finishGaps(int count, bool scan) {
+  // Without a scan covered() has put the stretches in order.
   for (Output& out : outputs_) {
     const float* b = out.buffer.data();
     float* h = heard_.data();
-    if (out.lastAt >= 0 && !whole) {
+    if (out.lastAt >= 0) {
       out.last = b[out.lastAt];
       out.lastAt = -1;
     }
-    if (whole) {
-      // Written through: heard as it is, nothing to hold. With the sentinel
-      // the last sample was just read; older modules' is read when needed.
-      if (written_ == Written::Sentinel)
-        out.last = b[count - 1];
-      else
-        out.lastAt = count - 1;
-      out.written = true;
-      if ((out.keep && keepOutputs_) || !out.sinks.empty())
-        deliver(out, b, count);
-      continue;
-    }
-    if (filled) {
+    if (scan) {
       for (int i = 0; i < count; ++i) {
         if (!isSentinel(b[i])) {
           out.last = h[i] = b[i];

@@ -11,6 +11,10 @@
 // stretch: its outputs are filled with a sentinel before each block; while
 // its driver cannot rule a stop out they are read through after it, and
 // otherwise only their last samples are looked at.
+//
+// Most blocks of a run are steady: the driver has nothing to do in them but
+// call the module (no event or edge due, the module awake). Those take a
+// short path, with nothing asked of the driver but the call.
 #pragma once
 
 #include <bit>
@@ -48,6 +52,16 @@ class Runner {
     virtual bool ranToEnd() const { return true; }
     // A block the module slept through.
     virtual void slept(int64_t, int) {}
+    // Blocks that end at or before the sample returned need nothing of the
+    // driver but the module's process call (steadyBlock): it is awake and
+    // nothing is due. INT64_MIN when the driver cannot say.
+    virtual int64_t steadyUntil() const { return INT64_MIN; }
+    // Such a block; false when the module did something the driver must
+    // look at before the next (asked to sleep, reported a streaming change).
+    virtual bool steadyBlock(int64_t start, int count) {
+      block(start, count);
+      return true;
+    }
     // After a run: false, with the first host rule the module broke.
     virtual bool check(std::string*) { return true; }
 
@@ -109,7 +123,11 @@ class Runner {
   // An input takes a new signal from `offset` of the current block on.
   void switchInput(int32_t pin, const Signal& signal, int offset);
   // With Written::Processed: the module ran over these samples of the block.
-  void markProcessed(int offset, int count) { processed_.emplace_back(offset, offset + count); }
+  void markProcessed(int offset, int count) {
+    if (offset <= reach_ && offset + count > reach_)
+      reach_ = offset + count;
+    processed_.emplace_back(offset, offset + count);
+  }
 
   // What a kept output received: the sentinel where the module wrote nothing.
   const std::vector<float>& written(int32_t pin) const;
@@ -139,6 +157,7 @@ class Runner {
     // read: read when needed, not straight after the module's wide stores.
     int lastAt = -1;
     bool written = false;
+    bool delivers = false;  // kept or heard by a sink, this run
     int64_t unwritten = 0;  // leading samples not yet passed to the sinks
   };
   template <class T>
@@ -156,9 +175,28 @@ class Runner {
     return nullptr;
   }
   void edges(Input& in, const Signal* replacement);
+  void runBlock(int count);
+  // True when the stretch of steady blocks goes on.
+  bool steadyBlock(int count);
+  void fillSentinels(int count);
+  void renderInputs(int count);
+  // A level the buffer already holds is not written again; its ends are
+  // looked at in case the module wrote over its input.
+  bool holdsLevel(const Input& in, int count) const {
+    float level;
+    const float* b = in.buffer.data();
+    return in.holdsLevel && in.signal.levelOver(position_, count, &level) && same(in.level, level) &&
+           same(b[0], level) && same(b[count - 1], level);
+  }
+  static bool same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
   void render(Input& in, int count);
   bool ranThrough(int count) const;
-  void finishBlock(int count, bool filled);
+  void finishBlock(int count, bool scan);
+  void finishWhole(int count);
+  // Whether the processed stretches, in any order, leave no gap.
+  bool covered(int count);
+  // A block not written through: the gaps hold the sample before.
+  [[gnu::noinline]] void finishGaps(int count, bool scan);
   void settleLast();
   // Passes one output's block on; `heard` is what the host hears.
   void deliver(Output& out, const float* heard, int count);
@@ -166,6 +204,7 @@ class Runner {
   Driver& driver_;
   Written written_;
   std::vector<std::pair<int, int>> processed_;  // this block's stretches
+  int reach_ = 0;  // how far the stretches from the block's start reach, unbroken
   // The last block's outputs were all written through: with the sentinel,
   // the next block need not be filled unless the driver says otherwise.
   bool wroteWhole_ = false;
