@@ -55,6 +55,7 @@ void Runner::setInput(int32_t pin, const Signal& signal) {
     edges(next, &signal);
   } else {
     in->signal = signal;
+    in->holdsLevel = false;
   }
 }
 
@@ -190,18 +191,18 @@ bool Runner::run(int64_t samples, std::string* error) {
   return driver_.check(error);
 }
 
-void Runner::fillSentinels(int count) {
+[[gnu::always_inline]] inline void Runner::fillSentinels(int count) {
   for (Output& out : outputs_)
     fillSentinel(out.buffer.data(), count);
 }
 
-void Runner::renderInputs(int count) {
+[[gnu::always_inline]] inline void Runner::renderInputs(int count) {
   for (Input& in : inputs_)
     if (!holdsLevel(in, count))
       render(in, count);
 }
 
-bool Runner::steadyBlock(int count) {
+[[gnu::always_inline]] inline bool Runner::steadyBlock(int count) {
   // The driver has nothing to do in the block but call the module, which
   // wrote the last one through: it is taken as written through unless the
   // module leaves a last sample unwritten. An older module runs over the
@@ -211,7 +212,8 @@ bool Runner::steadyBlock(int count) {
     fillSentinels(count);
   renderInputs(count);
   const bool steady = driver_.steadyBlock(position_, count);
-  if (sentinels && !ranThrough(count)) {
+  // A block the driver calls steady ran to its end.
+  if (sentinels && !(steady ? lastWritten(count) : ranThrough(count))) {
     // Where it stopped is in the block, filled as every block is.
     processed_.clear();
     finishBlock(count, true);
@@ -252,8 +254,10 @@ void Runner::runBlock(int count) {
 bool Runner::ranThrough(int count) const {
   // A module writes its stretches in order and stops only for good: with
   // the last sample written, so is every one before it.
-  if (!driver_.ranToEnd())
-    return false;
+  return driver_.ranToEnd() && lastWritten(count);
+}
+
+[[gnu::always_inline]] inline bool Runner::lastWritten(int count) const {
   for (const Output& out : outputs_)
     if (isSentinel(out.buffer[static_cast<size_t>(count - 1)]))
       return false;
@@ -271,7 +275,8 @@ void Runner::settleLast() {
 void Runner::render(Input& in, int count) {
   float level;
   float* b = in.buffer.data();
-  if (!in.signal.levelOver(position_, count, &level)) {
+  const int64_t until = in.signal.levelUntil(position_, &level);
+  if (until - position_ < count) {
     in.holdsLevel = false;
     in.signal.render(position_, b, count);
     return;
@@ -279,6 +284,7 @@ void Runner::render(Input& in, int count) {
   std::fill(b, b + count, level);
   in.holdsLevel = static_cast<size_t>(count) == in.buffer.size();
   in.level = level;
+  in.levelUntil = until;
 }
 
 void Runner::finishBlock(int count, bool scan) {
@@ -291,7 +297,7 @@ void Runner::finishBlock(int count, bool scan) {
     finishGaps(count, scan);
 }
 
-void Runner::finishWhole(int count) {
+[[gnu::always_inline]] inline void Runner::finishWhole(int count) {
   // Written through: heard as it is, nothing to hold. With the sentinel the
   // last sample was just read; older modules' is read when needed.
   for (Output& out : outputs_) {

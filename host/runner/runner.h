@@ -145,6 +145,7 @@ class Runner {
     bool announced = false;
     bool holdsLevel = false;  // the whole buffer holds `level` from the last render
     float level = 0.0f;
+    int64_t levelUntil = 0;  // where the signal stops holding it
   };
   struct Output {
     int32_t pin;
@@ -183,14 +184,15 @@ class Runner {
   // A level the buffer already holds is not written again; its ends are
   // looked at in case the module wrote over its input.
   bool holdsLevel(const Input& in, int count) const {
-    float level;
     const float* b = in.buffer.data();
-    return in.holdsLevel && in.signal.levelOver(position_, count, &level) && same(in.level, level) &&
-           same(b[0], level) && same(b[count - 1], level);
+    return in.holdsLevel && position_ + count <= in.levelUntil && same(b[0], in.level) &&
+           same(b[count - 1], in.level);
   }
   static bool same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
   void render(Input& in, int count);
   bool ranThrough(int count) const;
+  // Every output's last sample of the block is written.
+  bool lastWritten(int count) const;
   void finishBlock(int count, bool scan);
   void finishWhole(int count);
   // Whether the processed stretches, in any order, leave no gap.

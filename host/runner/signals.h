@@ -27,10 +27,13 @@ class Signal {
   int64_t streamTo() const { return to_; }
   // Samples start ... start + count - 1.
   void render(int64_t start, float* out, int count) const;
-  // True, with the value, when those samples are all one level.
-  bool levelOver(int64_t start, int count, float* value) const {
+  // Where the one level the signal holds from `start` on ends (with the
+  // level), or `start` when it holds none there.
+  int64_t levelUntil(int64_t start, float* value) const {
     *value = static_cast<float>(value_);
-    return kind_ == Kind::Constant || (kind_ == Kind::Dc && start >= from_ && start + count <= to_);
+    if (kind_ == Kind::Constant)
+      return INT64_MAX;
+    return kind_ == Kind::Dc && start >= from_ && start < to_ ? to_ : start;
   }
 
  private:
