@@ -1,6 +1,7 @@
 #include "sinks.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,16 @@
 namespace host {
 
 namespace {
+
+// "00" to "99", two digits at a time.
+constexpr std::array<char, 200> kPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
 // "%.9g" for most samples with one exact scaling: v times a power of ten
 // that doubles hold exactly is off by under 1e-7 of a unit of the ninth
@@ -24,13 +35,15 @@ bool nineDigits(double v, char** at) {
   uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
   const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-  int x = static_cast<int>(std::floor(e2 * 0.30102999566398120));
+  // floor(e2 * log10(2)), exact for every exponent a double has.
+  int x = (e2 * 78913) >> 18;
   for (int tries = 0; tries < 3; ++tries) {
     const int p = 8 - x;  // 10^x .. 10^(x+1) scaled to nine digits before the point
     if (p < -22 || p > 22)
       return false;
     const double y = p >= 0 ? a * kPow10[p] : a / kPow10[-p];
-    const double whole = std::floor(y);
+    // y is positive and below 1e11 here: truncation is its floor.
+    const double whole = static_cast<double>(static_cast<uint64_t>(y));
     if (std::fabs(y - whole - 0.5) < 1e-4)
       return false;
     if (y < 99999999.5) {
@@ -43,8 +56,9 @@ bool nineDigits(double v, char** at) {
     }
     char digits[9];
     uint32_t d = static_cast<uint32_t>(whole) + (y - whole > 0.5 ? 1u : 0u);
-    for (int i = 8; i >= 0; --i, d /= 10)
-      digits[i] = static_cast<char>('0' + d % 10);
+    for (int i = 7; i >= 1; i -= 2, d /= 100)
+      std::memcpy(digits + i, &kPairs[2 * (d % 100)], 2);
+    digits[0] = static_cast<char>('0' + d);
     int n = 9;  // significant digits left once trailing zeros go
     while (n > 1 && digits[n - 1] == '0')
       --n;
