@@ -55,13 +55,10 @@ class Runner {
     // Blocks that end at or before the sample returned need nothing of the
     // driver but the module's process call (steadyBlock): it is awake and
     // nothing is due. INT64_MIN when the driver cannot say.
-    virtual int64_t steadyUntil() const { return INT64_MIN; }
+    virtual int64_t steadyUntil() const = 0;
     // Such a block; false when the module did something the driver must
     // look at before the next (asked to sleep, reported a streaming change).
-    virtual bool steadyBlock(int64_t start, int count) {
-      block(start, count);
-      return true;
-    }
+    virtual bool steadyBlock(int64_t start, int count) = 0;
     // After a run: false, with the first host rule the module broke.
     virtual bool check(std::string*) { return true; }
 
