@@ -94,7 +94,6 @@ void OldestRunner::block(int64_t start, int count) {
 
 void OldestRunner::call(int64_t start, int count) {
   OldestModule& m = *module_;
-  setClock(start);
   const size_t before = m.host.calls.size();
   const int sleeps = m.host.sleeps;
   m.process(0, count);

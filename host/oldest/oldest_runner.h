@@ -63,10 +63,11 @@ class OldestRunner : private Runner::Driver {
   void block(int64_t start, int count) override;
   int64_t steadyUntil() const override { return asleep_ ? INT64_MIN : changes_.nextAt(); }
   bool steadyBlock(int64_t start, int count) override {
+    setClock(start);
     call(start, count);
     return !asleep_;
   }
-  // The process call over a whole block, with its log.
+  // The process call over a whole block, with its log (the clock set).
   void call(int64_t start, int count);
   // The host's sample clock and block start clock at a block's start.
   void setClock(int64_t start) {

@@ -9,20 +9,16 @@ namespace {
 constexpr float kSentinel = std::bit_cast<float>(Runner::kSentinelBits);
 
 // Filling the outputs is most of what a steady block costs the host: a
-// 64-bit build fills with the widest stores the processor has.
-void fillPlain(float* b, int n) {
+// 64-bit build fills with the widest stores the processor has (the one loop
+// below, compiled for each).
+[[gnu::always_inline]] inline void fillLoop(float* b, int n) {
   for (int i = 0; i < n; ++i)
     b[i] = kSentinel;
 }
+void fillPlain(float* b, int n) { fillLoop(b, n); }
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void fillAvx2(float* b, int n) {
-  for (int i = 0; i < n; ++i)
-    b[i] = kSentinel;
-}
-[[gnu::target("avx512f")]] void fillAvx512(float* b, int n) {
-  for (int i = 0; i < n; ++i)
-    b[i] = kSentinel;
-}
+[[gnu::target("avx2")]] void fillAvx2(float* b, int n) { fillLoop(b, n); }
+[[gnu::target("avx512f")]] void fillAvx512(float* b, int n) { fillLoop(b, n); }
 using Fill = void (*)(float*, int);
 Fill pickFill() {
   __builtin_cpu_init();
@@ -215,7 +211,6 @@ bool Runner::run(int64_t samples, std::string* error) {
   // A block the driver calls steady ran to its end.
   if (sentinels && !(steady ? lastWritten(count) : ranThrough(count))) {
     // Where it stopped is in the block, filled as every block is.
-    processed_.clear();
     finishBlock(count, true);
     return false;
   }
