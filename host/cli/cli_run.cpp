@@ -131,6 +131,11 @@ int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
     if (!why.empty())
       return fail(why, kExitUsage);
   }
+  // Refused before anything renders: a header that cannot state the run
+  // would describe another file than the one written.
+  if (!wavs.empty())
+    if (std::string why = wavLimit(settings.samples, settings.rate); !why.empty())
+      return fail("--wav: " + why, kExitUsage);
   return kExitOk;
 }
 

@@ -136,36 +136,47 @@ bool finishOutput(std::FILE* out, const char* name, std::string* error) {
   return false;
 }
 
-namespace {
+std::string wavLimit(int64_t samples, int64_t rate) {
+  if (rate <= 0 || rate > kWavMaxRate)
+    return "a WAV header cannot state the byte rate of " + std::to_string(rate) + " Hz (at most " +
+           std::to_string(kWavMaxRate) + ")";
+  if (samples < 0 || samples > kWavMaxSamples)
+    return std::to_string(samples) + " samples are more than a WAV header can state (at most " +
+           std::to_string(kWavMaxSamples) + ")";
+  return {};
+}
 
-// The RIFF header of a mono 32-bit float file of `samples` samples.
-void header(uint8_t out[44], int sampleRate, uint32_t samples) {
-  auto put32 = [&](int at, uint32_t v) { std::memcpy(out + at, &v, 4); };
+bool wavHeader(uint8_t out[44], int64_t samples, int64_t rate) {
+  if (!wavLimit(samples, rate).empty())
+    return false;
+  auto put32 = [&](int at, int64_t v) {
+    const uint32_t word = static_cast<uint32_t>(v);
+    std::memcpy(out + at, &word, 4);
+  };
   auto put16 = [&](int at, uint16_t v) { std::memcpy(out + at, &v, 2); };
-  const uint32_t bytes = samples * 4;
+  const int64_t bytes = samples * 4;
   std::memcpy(out, "RIFF", 4);
   put32(4, 36 + bytes);
   std::memcpy(out + 8, "WAVEfmt ", 8);
   put32(16, 16);
   put16(20, 3);  // IEEE float
   put16(22, 1);
-  put32(24, static_cast<uint32_t>(sampleRate));
-  put32(28, static_cast<uint32_t>(sampleRate) * 4);
+  put32(24, rate);
+  put32(28, rate * 4);
   put16(32, 4);
   put16(34, 32);
   std::memcpy(out + 36, "data", 4);
   put32(40, bytes);
+  return true;
 }
-
-}  // namespace
 
 WavSink::WavSink(const std::string& path, int sampleRate) : path_(path), rate_(sampleRate) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_)
     return;
   uint8_t h[44];
-  header(h, sampleRate, 0);
-  failed_ = std::fwrite(h, 1, sizeof h, file_) != sizeof h;
+  why_ = wavLimit(0, sampleRate);
+  failed_ = !wavHeader(h, 0, sampleRate) || std::fwrite(h, 1, sizeof h, file_) != sizeof h;
 }
 
 WavSink::~WavSink() {
@@ -176,6 +187,12 @@ WavSink::~WavSink() {
 void WavSink::write(const float* samples, int count) {
   if (!file_ || failed_ || count <= 0)
     return;
+  // Past the header's limit the file could only lie about its length.
+  if (samples_ + count > kWavMaxSamples) {
+    why_ = wavLimit(samples_ + count, rate_);
+    failed_ = true;
+    return;
+  }
   failed_ = std::fwrite(samples, sizeof(float), static_cast<size_t>(count), file_) != static_cast<size_t>(count);
   samples_ += count;
 }
@@ -184,14 +201,14 @@ bool WavSink::finish(std::string* error) {
   bool ok = file_ && !failed_;
   if (ok) {
     uint8_t h[44];
-    header(h, rate_, static_cast<uint32_t>(samples_));
-    ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+    ok = wavHeader(h, samples_, rate_) && std::fseek(file_, 0, SEEK_SET) == 0 &&
+         std::fwrite(h, 1, sizeof h, file_) == sizeof h;
   }
   if (file_)
     ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
   if (!ok && error)
-    *error = "cannot write " + path_;
+    *error = "cannot write " + path_ + (why_.empty() ? "" : ": " + why_);
   return ok;
 }
 

@@ -2,6 +2,7 @@
 // printed one per line, or into a WAV file. Nothing holds the whole run.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,7 +30,18 @@ class PrintSink : public SampleSink {
   std::vector<char> text_;
 };
 
-// A mono 32-bit float WAV file; its sizes are filled in by finish.
+// A WAV header states its sizes in 32 bits: the RIFF size (36 bytes more
+// than the data) and the byte rate, four bytes a sample.
+inline constexpr int64_t kWavMaxSamples = (0xFFFFFFFFll - 36) / 4;
+inline constexpr int64_t kWavMaxRate = 0xFFFFFFFFll / 4;
+// "" when a file of `samples` at `rate` can be stated, else why not.
+std::string wavLimit(int64_t samples, int64_t rate);
+// The 44-byte header of a mono 32-bit float file; false, writing nothing,
+// when wavLimit refuses.
+bool wavHeader(uint8_t out[44], int64_t samples, int64_t rate);
+
+// A mono 32-bit float WAV file; its sizes are filled in by finish, which
+// fails when they pass what the header can state.
 class WavSink : public SampleSink {
  public:
   WavSink(const std::string& path, int sampleRate);
@@ -48,6 +60,7 @@ class WavSink : public SampleSink {
   std::FILE* file_ = nullptr;
   long long samples_ = 0;
   bool failed_ = false;
+  std::string why_;  // of a failure the file system did not cause
 };
 
 // What every standard-output writer checks at the end: a full device or a

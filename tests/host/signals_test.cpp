@@ -99,6 +99,61 @@ TEST(Wav, RoundTripsFloatSamples) {
   std::remove(path.c_str());
 }
 
+// A header's sizes are 32-bit words: the RIFF size (36 more than the data),
+// the data size and the byte rate, at four bytes a sample. Past the largest
+// run and rate they can state there is no header, not a wrapped one.
+TEST(Wav, HeaderStatesSizesUpToItsWordsAndRefusesBeyond) {
+  const struct {
+    int64_t samples, rate;
+    bool ok;
+    uint32_t riffSize, byteRate, dataSize;
+  } rows[] = {
+      {0, 44100, true, 36, 176400, 0},
+      {10, 48000, true, 76, 192000, 40},
+      {1073741814, 1073741823, true, 0xFFFFFFFCu, 0xFFFFFFFCu, 0xFFFFFFD8u},
+      {1073741815, 44100, false, 0, 0, 0},
+      {1073741825, 44100, false, 0, 0, 0},  // 4 GiB and 4 bytes: a data size of 4 once wrapped
+      {1, 1073741824, false, 0, 0, 0},      // a byte rate of 0 once wrapped
+      {-1, 44100, false, 0, 0, 0},
+      {1, 0, false, 0, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.samples) + " samples at " + std::to_string(row.rate));
+    EXPECT_EQ(row.ok, host::wavLimit(row.samples, row.rate).empty()) << host::wavLimit(row.samples, row.rate);
+    uint8_t h[44];
+    std::memset(h, 0xEE, sizeof h);
+    ASSERT_EQ(row.ok, host::wavHeader(h, row.samples, row.rate));
+    if (!row.ok) {
+      EXPECT_EQ(0xEE, h[0]) << "nothing written";
+      continue;
+    }
+    auto word = [&](int at) {
+      uint32_t v;
+      std::memcpy(&v, h + at, 4);
+      return v;
+    };
+    EXPECT_EQ(0, std::memcmp(h, "RIFF", 4));
+    EXPECT_EQ(row.riffSize, word(4));
+    EXPECT_EQ(static_cast<uint32_t>(row.rate), word(24));
+    EXPECT_EQ(row.byteRate, word(28));
+    EXPECT_EQ(0, std::memcmp(h + 36, "data", 4));
+    EXPECT_EQ(row.dataSize, word(40));
+  }
+}
+
+// A file whose header could not state it is a failure, never "written".
+TEST(Wav, ASinkWhoseRateTheHeaderCannotStateFails) {
+  const std::string path = "signal_test_rate.wav";
+  host::WavSink sink(path, 1073741824);
+  const float samples[] = {0.5f, 0.25f};
+  sink.write(samples, 2);
+  std::string error;
+  EXPECT_FALSE(sink.finish(&error));
+  EXPECT_EQ("cannot write " + path + ": a WAV header cannot state the byte rate of 1073741824 Hz (at most 1073741823)",
+            error);
+  std::remove(path.c_str());
+}
+
 TEST(Signal, AStretchRendersAsItsSamplesOneByOne) {
   // Stretches that start, end or cross the range, the step and the file's end.
   const std::string path = "signal_test_stretch.wav";

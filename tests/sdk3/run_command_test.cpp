@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "run_wbhost.h"
@@ -52,6 +53,38 @@ TEST(RunCommand, WritesWav) {
   // Routine B doubles in0.
   EXPECT_EQ((std::vector<float>{2, 2, 2, -2, -2, -2, -2, -2}), samples);
   std::remove(path.c_str());
+}
+
+// A WAV file the header cannot describe is refused before the run starts:
+// no file is made, nothing renders (a billion samples would take minutes).
+TEST(RunCommand, AWavTheHeaderCannotStateIsRefusedBeforeTheRun) {
+  const std::string path = ::testing::TempDir() + "run_command_test_refused.wav";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } rows[] = {
+      {{"--samples", "1073741815"},
+       "wbhost: --wav: 1073741815 samples are more than a WAV header can state (at most 1073741814)\n"},
+      {{"--rate", "1073741824", "--samples", "4"},
+       "wbhost: --wav: a WAV header cannot state the byte rate of 1073741824 Hz (at most 1073741823)\n"},
+      {{"--rate", "2147483647"},
+       "wbhost: --wav: a WAV header cannot state the byte rate of 2147483647 Hz (at most 1073741823)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1]);
+    std::remove(path.c_str());
+    std::vector<std::string> args = {"run", kProbe, "Kit Probe", "--int", "4=1", "--in", "0=saw:110", "--out", "2",
+                                     "--wav", "3=" + path};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    CliResult r = wbhost(args);
+    EXPECT_EQ(2, r.code);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(row.message, r.err);
+    std::FILE* made = std::fopen(path.c_str(), "rb");
+    EXPECT_EQ(nullptr, made) << "the file was made";
+    if (made)
+      std::fclose(made);
+  }
 }
 
 struct ErrorCase {
