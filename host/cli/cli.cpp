@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -154,15 +155,23 @@ bool readText(const std::string& written, std::string* text, std::string* error)
   text->clear();
   char buffer[4096];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+  // One byte past the limit tells a text that is too long from one that fits.
+  while (text->size() <= kMaxTextBytes &&
+         (got = std::fread(buffer, 1, std::min(sizeof buffer, kMaxTextBytes + 1 - text->size()), file)) > 0)
     text->append(buffer, got);
-  const bool ok = !std::ferror(file);
+  const bool readFailed = std::ferror(file);
   const int reason = errno;
   if (!standardInput)
     std::fclose(file);
-  if (!ok)
+  if (readFailed)
     *error = "cannot read " + name + ": " + std::strerror(reason);
-  return ok;
+  else if (text->size() > kMaxTextBytes)
+    *error = name + " is longer than the " + std::to_string(kMaxTextBytes) + " bytes (" +
+             std::to_string(kMaxTextBytes >> 20) + " MiB) a text may hold";
+  else
+    return true;
+  text->clear();
+  return false;
 }
 
 void printIndented(const std::string& text) {

@@ -47,7 +47,9 @@ bool takeOption(const Args& args, size_t* i, const char* name, std::string* valu
 // standard input), "@@..." for the text "@...", anything else for itself.
 // A command line cannot carry every byte a module's text may hold (on
 // Windows it is converted through the code page), a file can. False with a
-// one-line message when the file cannot be read.
+// one-line message when the file cannot be read or holds more than
+// kMaxTextBytes (standard input and devices have no end to wait for).
+inline constexpr size_t kMaxTextBytes = size_t{4} << 20;
 bool readText(const std::string& written, std::string* text, std::string* error);
 
 // A text such as a module's about text, each line indented by two spaces.

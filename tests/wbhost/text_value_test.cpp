@@ -168,6 +168,40 @@ TEST(TextValue, AFileThatCannotBeReadIsAUsageError) {
   }
 }
 
+// A text read from a file stops at a bound far above any real text (the
+// stage text is 443 characters): a file past it, or a device without an
+// end, is refused with one line, its memory held to the bound.
+TEST(TextValue, AFileLongerThanATextMayBeIsAUsageError) {
+  writeFile("too_long.txt", std::string(host::cli::kMaxTextBytes + 1, 'a'));
+  const std::string tooLong = "too_long.txt is longer than the 4194304 bytes (4 MiB) a text may hold\n";
+  std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+      {{"run", kEnvelope, "--samples", "3", "--text", "Env_Shape_Store=@too_long.txt"},
+       "wbhost: --text 0=@too_long.txt: " + tooLong},
+      {{"gui", kEnvelope, "init", "set:0=@too_long.txt"}, "wbhost: step 'set:0=@too_long.txt': " + tooLong},
+      {{"gui", kVontrel, "KVO Preset Manager", "set:2=t:@too_long.txt"},
+       "wbhost: step 'set:2=t:@too_long.txt': " + tooLong},
+  };
+#if !defined(_WIN32)
+  rows.push_back({{"run", kEnvelope, "--samples", "3", "--print", "Env.Out", "--text", "Env_Shape_Store=@/dev/zero"},
+                  "wbhost: --text 0=@/dev/zero: /dev/zero is longer than the 4194304 bytes (4 MiB) a text may hold\n"});
+#endif
+  for (const auto& [args, message] : rows) {
+    SCOPED_TRACE(args.back());
+    CliResult r = wbhost(args);
+    EXPECT_EQ(2, r.code);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(message, r.err);
+  }
+}
+
+TEST(TextValue, ATextAsLongAsTheBoundIsReadWhole) {
+  const std::string longest(host::cli::kMaxTextBytes, '\x01');
+  writeFile("longest.txt", longest);
+  std::string text, error;
+  ASSERT_TRUE(host::cli::readText("@longest.txt", &text, &error)) << error;
+  EXPECT_EQ(longest, text);
+}
+
 TEST(TextValue, SaveTakesATextPinAndAFileItCanWrite) {
   CliResult r = wbhost({"gui", kEnvelope, "save:Active Stages=x.txt"});
   EXPECT_EQ(2, r.code);
