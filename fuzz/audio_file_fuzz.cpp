@@ -1,9 +1,13 @@
-// wbhost's audio-file reader (wav:FILE) on any file contents.
+// wbhost's audio-file readers (wav:FILE) on any file contents: libsndfile,
+// which the Linux build plays files with, and the project's own, which the
+// Windows build has instead. What both read they read alike, to the bit; a
+// run that needs fewer samples gets the same ones, and no more.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,8 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
     std::abort();
-  std::vector<float> samples;
+  std::vector<float> sndfile, own, part;
   std::string error;
-  host::readWav(path, &samples, &error);
+  const bool sndfileRead = host::readWav(path, &sndfile, &error);
+  if (!host::readWaveFile(path, &own, &error))
+    return 0;
+  auto same = [](const std::vector<float>& a, const std::vector<float>& b, size_t n) {
+    return a.size() >= n && b.size() >= n && (n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(float)) == 0);
+  };
+  if (sndfileRead && !(sndfile.size() == own.size() && same(sndfile, own, own.size()))) {
+    std::fprintf(stderr, "libsndfile read %zu samples, the own reader %zu, not the same\n", sndfile.size(), own.size());
+    std::abort();
+  }
+  const int64_t run = static_cast<int64_t>(own.size() / 2);
+  if (!host::readWaveFile(path, &part, &error, run) || part.size() != static_cast<size_t>(run) ||
+      !same(part, own, part.size())) {
+    std::fprintf(stderr, "a run of %lld samples read %zu, not the file's first\n", static_cast<long long>(run),
+                 part.size());
+    std::abort();
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -198,51 +199,74 @@ bool readWav(const std::string& path, std::vector<float>* samples, std::string* 
 
 #else
 
-// No libsndfile on Windows: a reader for the two common sample formats.
 bool readWav(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return readWaveFile(path, samples, error, limit);
+}
+
+#endif
+
+bool readWaveFile(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
   auto fail = [&] {
     if (error)
       *error = "cannot read " + path + " as WAV";
     return false;
   };
-  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4))
+  // Little-endian words of 2 or 4 bytes.
+  auto word = [](const char* at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+      v = v << 8 | static_cast<uint8_t>(at[i]);
+    return v;
+  };
+  std::ifstream in(path, std::ios::binary);
+  char head[12];
+  if (!in.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) || std::memcmp(head + 8, "WAVE", 4))
     return fail();
-  uint16_t format = 0, channels = 0, bits = 0;
-  for (size_t p = 12; p + 8 <= d.size();) {
-    uint32_t size;
-    std::memcpy(&size, d.data() + p + 4, 4);
-    size_t body = p + 8;
-    if (size > d.size() - body)
-      return fail();
-    if (!std::memcmp(d.data() + p, "fmt ", 4) && size >= 16) {
-      std::memcpy(&format, d.data() + body, 2);
-      std::memcpy(&channels, d.data() + body + 2, 2);
-      std::memcpy(&bits, d.data() + body + 14, 2);
-    } else if (!std::memcmp(d.data() + p, "data", 4)) {
-      if (channels == 0 || !((format == 3 && bits == 32) || (format == 1 && bits == 16)))
-        return fail();
-      size_t frame = channels * (bits / 8);
-      samples->clear();
-      for (size_t i = body; i + frame <= body + size && static_cast<int64_t>(samples->size()) < limit; i += frame) {
-        if (format == 3) {
-          float v;
-          std::memcpy(&v, d.data() + i, 4);
-          samples->push_back(v);
-        } else {
-          int16_t v;
-          std::memcpy(&v, d.data() + i, 2);
-          samples->push_back(v / 32768.0f);
-        }
-      }
-      return true;
+  // Chunk by chunk up to the first data chunk; nothing beyond it is read.
+  uint32_t format = 0, channels = 0, bits = 0, dataBytes = 0;
+  bool data = false;
+  for (char chunk[8]; !data && in.read(chunk, sizeof chunk);) {
+    const uint32_t size = word(chunk + 4, 4);
+    if (!std::memcmp(chunk, "data", 4)) {
+      data = true;
+      dataBytes = size;
+      continue;
     }
-    p = body + size + (size & 1);
+    std::streamoff skip = std::streamoff{size} + (size & 1);  // chunks start on even bytes
+    if (!std::memcmp(chunk, "fmt ", 4) && size >= 16) {
+      char fmt[16];
+      if (!in.read(fmt, sizeof fmt))
+        return fail();
+      format = word(fmt, 2);
+      channels = word(fmt + 2, 2);
+      bits = word(fmt + 14, 2);
+      skip -= 16;
+    }
+    in.seekg(skip, std::ios::cur);
   }
-  return fail();
+  if (!data || channels == 0 || !((format == 3 && bits == 32) || (format == 1 && bits == 16)))
+    return fail();
+  // The frames the chunk claims as far as the file holds them (a file cut
+  // short gives what it has, a partial last frame nothing), in chunks, and
+  // no more than the run needs.
+  const uint32_t frameBytes = channels * (bits / 8);
+  const int64_t chunkFrames = std::max<int64_t>(1, 16384 / channels);
+  std::vector<char> bytes(static_cast<size_t>(chunkFrames * frameBytes));
+  samples->clear();
+  for (int64_t left = std::clamp<int64_t>(limit, 0, dataBytes / frameBytes); left > 0;) {
+    const int64_t want = std::min(left, chunkFrames);
+    in.read(bytes.data(), static_cast<std::streamsize>(want * frameBytes));
+    const int64_t got = in.gcount() / frameBytes;
+    for (int64_t i = 0; i < got; ++i) {
+      const char* at = bytes.data() + i * frameBytes;
+      samples->push_back(format == 3 ? std::bit_cast<float>(word(at, 4))
+                                     : static_cast<float>(static_cast<int16_t>(word(at, 2))) / 32768.0f);
+    }
+    if (got < want)
+      break;
+    left -= got;
+  }
+  return true;
 }
-
-#endif
 
 }  // namespace host

@@ -56,4 +56,11 @@ class Signal {
 bool readWav(const std::string& path, std::vector<float>* samples, std::string* error,
              int64_t limit = INT64_MAX);
 
+// The reader of the Windows build, which has no libsndfile: a RIFF WAVE file
+// of 16-bit PCM or 32-bit float samples, read as libsndfile reads one (the
+// data chunk's claim bounded by the file, a partial last frame dropped).
+// Every build has it, so that it is tested beside libsndfile.
+bool readWaveFile(const std::string& path, std::vector<float>* samples, std::string* error,
+                  int64_t limit = INT64_MAX);
+
 }  // namespace host

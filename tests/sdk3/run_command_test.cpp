@@ -87,6 +87,27 @@ TEST(RunCommand, AWavTheHeaderCannotStateIsRefusedBeforeTheRun) {
   }
 }
 
+// A file whose data chunk claims more than it holds plays what it holds, on
+// every build: here the probe copies its first four samples through.
+TEST(RunCommand, ReadsAWavCutShortAsFarAsItGoes) {
+  const std::string path = ::testing::TempDir() + "run_command_test_cut.wav";
+  std::string error;
+  ASSERT_TRUE(host::writeWav(path, {0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f}, 44100, &error)) << error;
+  {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(nullptr, f);
+    const uint32_t claim = 4000;  // 1000 samples
+    ASSERT_EQ(0, std::fseek(f, 40, SEEK_SET));
+    ASSERT_EQ(1u, std::fwrite(&claim, 4, 1, f));
+    std::fclose(f);
+  }
+  CliResult r = wbhost({"run", kProbe, "Kit Probe", "--int", "4=1", "--in", "0=wav:" + path, "--out", "2", "--print",
+                        "3", "--samples", "8"});
+  EXPECT_EQ(0, r.code) << r.err;
+  EXPECT_EQ("0.25\n0.5\n1\n2\n4\n8\n0\n0\n", r.out);
+  std::remove(path.c_str());
+}
+
 struct ErrorCase {
   std::vector<std::string> args;  // after the library
   int code;
