@@ -13,9 +13,7 @@ if(WB_SANITIZE)
 endif()
 if(WB_FUZZ)
   # Everything gets coverage for the fuzzer; only the fuzz targets link its main.
-  # The host calls exports through its own declarations of them, not the
-  # library's types: no function-type check.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function -fno-sanitize-recover=all
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

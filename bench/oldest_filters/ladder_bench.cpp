@@ -49,7 +49,7 @@ void ladderFilter(benchmark::State& state) {
       cutoff[i] = ins.hertz[at + i] / (kRate / 2.0f);
     std::memcpy(resonance, &ins.resonance[at], sizeof resonance);
     m.host.blockStart = m.host.sampleClock = clock;
-    record->process(record, 0, kBlock);  // straight through the record, as the host calls it
+    record->process(host::oldest::named(record), 0, kBlock);  // straight through the record, as the host calls it
     benchmark::DoNotOptimize(out[kBlock - 1]);
     clock += kBlock;
     at = (at + kBlock) % kCycle;

@@ -9,18 +9,23 @@
 
 #include "pin_codes.h"
 
+// The record by the name the interface gives it. The library's entries take
+// pointers to it, and a call through a pointer of another function type is
+// undefined, so the host's entry types name it too. Only the tag: the
+// host's layout is its own, below, and a call hands it over with `named`.
+struct Gen1ModuleRecord;
+
 namespace host {
 namespace oldest {
 
 inline constexpr int32_t kMagic = 0x5742507B;  // "WBP{"
 
-struct Record;
-using HostCallback = int32_t (*)(Record* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                                 uint32_t opt);
-using Dispatcher = int32_t (*)(Record* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                               uint32_t opt);
-using Process = void (*)(Record* record, int32_t offset, int32_t count);
-using Main = Record* (*)(HostCallback callback);
+using HostCallback = int32_t (*)(Gen1ModuleRecord* record, int32_t opcode, int32_t index, int32_t value,
+                                 void* pointer, uint32_t opt);
+using Dispatcher = int32_t (*)(Gen1ModuleRecord* record, int32_t opcode, int32_t index, int32_t value,
+                               void* pointer, uint32_t opt);
+using Process = void (*)(Gen1ModuleRecord* record, int32_t offset, int32_t count);
+using Main = Gen1ModuleRecord* (*)(HostCallback callback);
 
 struct Record {
   int32_t magic;
@@ -54,6 +59,10 @@ struct Event {
   int32_t param2;
   intptr_t param3;
 };
+
+// The one record, by either name.
+inline Gen1ModuleRecord* named(Record* r) { return reinterpret_cast<Gen1ModuleRecord*>(r); }
+inline Record* ours(Gen1ModuleRecord* r) { return reinterpret_cast<Record*>(r); }
 
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(Record) == 108 && sizeof(ModuleProperties) == 12 && sizeof(PinProperties) == 20 &&

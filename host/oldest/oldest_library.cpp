@@ -12,12 +12,12 @@ namespace {
 // The callback is a plain function: it finds its module by the record that
 // the module passes first.
 std::mutex registryMutex;
-std::map<oldest::Record*, OldestModule*>& registry() {
-  static std::map<oldest::Record*, OldestModule*> modules;
+std::map<Gen1ModuleRecord*, OldestModule*>& registry() {
+  static std::map<Gen1ModuleRecord*, OldestModule*> modules;
   return modules;
 }
 
-int32_t hostCallback(oldest::Record* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+int32_t hostCallback(Gen1ModuleRecord* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                      uint32_t) {
   OldestModule* module = nullptr;
   {
@@ -51,14 +51,14 @@ void OldestLibrary::close() {
 }
 
 OldestModule::OldestModule(oldest::Main entry, bool withCallback) {
-  oldest::Record* r = entry ? entry(withCallback ? &hostCallback : nullptr) : nullptr;
+  oldest::Record* r = entry ? oldest::ours(entry(withCallback ? &hostCallback : nullptr)) : nullptr;
   if (!r)
     return;
   if (r->magic != oldest::kMagic || !r->dispatcher || !r->process)
     return;  // not a record we can speak to; nothing to close either
   record_ = r;
   std::lock_guard<std::mutex> lock(registryMutex);
-  registry()[record_] = this;
+  registry()[oldest::named(record_)] = this;
 }
 
 OldestModule::~OldestModule() {
@@ -69,7 +69,7 @@ OldestModule::~OldestModule() {
 int32_t OldestModule::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, uint32_t opt) {
   if (!record_)
     return 0;
-  return record_->dispatcher(record_, opcode, index, value, pointer, opt);
+  return record_->dispatcher(oldest::named(record_), opcode, index, value, pointer, opt);
 }
 
 void OldestModule::setSampleRate(float rate) {
@@ -116,7 +116,7 @@ int32_t OldestModule::close() {
     return 0;
   int32_t r = dispatch(oldest::dispatch::Close);
   std::lock_guard<std::mutex> lock(registryMutex);
-  registry().erase(record_);
+  registry().erase(oldest::named(record_));
   record_ = nullptr;
   return r;
 }
@@ -132,7 +132,7 @@ void OldestModule::setPin(uint32_t time, int pin, int32_t status, int32_t value)
 
 void OldestModule::process(int offset, int count) {
   if (record_)
-    record_->process(record_, offset, count);
+    record_->process(oldest::named(record_), offset, count);
 }
 
 void OldestModule::resume() { dispatch(oldest::dispatch::Resume); }

@@ -3,10 +3,12 @@
 
 #include <cctype>
 #include <cstddef>
+#include <type_traits>
 
 #include "abi_check.h"
 #include "oldest_abi.h"
 #include "gen1_abi.h"
+#include "gen1_module.h"
 
 namespace {
 
@@ -38,6 +40,18 @@ TEST(OldestAbi, RecordsAreTheKits) {
   EXPECT_SAME_FIELD(Event, param1, Gen1Event, param1);
   EXPECT_SAME_FIELD(Event, param2, Gen1Event, param2);
   EXPECT_SAME_FIELD(Event, param3, Gen1Event, param3);
+}
+
+// A call through a pointer of another function type is undefined, however
+// alike the layouts: the host's entry types are the kit's, to the record
+// type named.
+TEST(OldestAbi, EntryTypesAreTheKits) {
+  EXPECT_TRUE((std::is_same_v<Main, decltype(&gen1CreateModule)>));
+  EXPECT_TRUE((std::is_same_v<HostCallback, Gen1HostCallback>));
+  EXPECT_TRUE((std::is_same_v<decltype(Record::dispatcher), Gen1DispatcherFn>));
+  EXPECT_TRUE((std::is_same_v<decltype(Record::dispatcher), decltype(&Gen1Module_base::dispatcherEntry)>));
+  EXPECT_TRUE((std::is_same_v<decltype(Record::process), Gen1ProcessFn>));
+  EXPECT_TRUE((std::is_same_v<decltype(Record::process), decltype(&Gen1Module_base::processEntry)>));
 }
 
 TEST(OldestAbi, CodesAreTheKits) {
