@@ -23,8 +23,6 @@ host::OlderLibrary& envelopeLibrary() { return loadedLibrary<host::OlderLibrary>
 // menu needs.
 constexpr int32_t kPanel = 1;
 constexpr intptr_t kWindow = 0x5742;
-// Paints keep the stand-ins' handle table growing for the whole run.
-constexpr int kMostPaints = 4;
 
 // Mostly sizes a panel has, sometimes anything.
 int32_t contextSize(FuzzedDataProvider& in) {
@@ -69,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gui.setContext(kPanel, {0, 0, 0, 0});
     gui.initialize(in.ConsumeBool());
     host::older::GuiContext context{200, 100, kPanel};
-    int paints = 0;
     while (in.remaining_bytes() > 0) {
       switch (in.ConsumeIntegralInRange(0, 6)) {
         case 0: {
@@ -87,11 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         case 2:
           context = {contextSize(in), contextSize(in), kPanel};
-          if (paints++ < kMostPaints) {
-            gui.paint(&context, dc.hdc());
-            checkPaintLeftNothing();
-            platform::gdiplus::clearDisplayList();
-          }
+          gui.paint(&context, dc.hdc());
+          checkPaintLeftNothing();
+          platform::gdiplus::clearDisplayList();
           break;
         case 3: {
           using namespace host::older::guiDispatch;
@@ -111,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  // What the input made is gone; the stand-ins keep nothing of it either, so
+  // the run's memory and pace stay those of its first inputs.
   platform::menus::clear();
   platform::gdiplus::clearDisplayList();
+  platform::gdiplus::forgetDeleted();
   return 0;
 }

@@ -28,5 +28,8 @@ bool isDc(const void* handle);
 void track(uintptr_t handle, std::string name, std::string createdBy);
 void untrack(uintptr_t handle);
 const std::map<uintptr_t, Object>& tracked();
+// The GDI and menu stand-ins' shares of forgetDeleted.
+void forgetDeletedGdi();
+void forgetDeletedMenus();
 
 }  // namespace platform::gdiplus::shared

@@ -262,6 +262,12 @@ std::vector<Object> liveObjects() {
   return out;
 }
 
+void forgetDeleted() {
+  std::erase_if(state().handles, [](const auto& entry) { return !entry.second.live; });
+  shared::forgetDeletedGdi();
+  shared::forgetDeletedMenus();
+}
+
 int startedCount() { return static_cast<int>(state().tokens.size()); }
 
 void failCalls(const std::string& op, GpStatus status) {

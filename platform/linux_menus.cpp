@@ -156,6 +156,10 @@ std::optional<Menu> tree(HMENU menu) {
 
 }  // namespace platform::menus
 
+void platform::gdiplus::shared::forgetDeletedMenus() {
+  std::erase_if(platform::menus::state().menus, [](const auto& entry) { return !entry.second.live; });
+}
+
 using namespace platform::menus;
 
 extern "C" {

@@ -90,6 +90,11 @@ WB_PLATFORM_API void clearDisplayList();
 WB_PLATFORM_API std::string displayListText();  // one record per line
 // Objects made and not yet deleted, oldest first.
 WB_PLATFORM_API std::vector<Object> liveObjects();
+// Drops what the drawing stand-ins (GDI+, GDI, menus) keep of objects that
+// are gone, so a caller that makes objects without end (a fuzz target) holds
+// only what lives. Handles are never reused: a forgotten one is refused as
+// any unknown handle is, and later records name it "unknown".
+WB_PLATFORM_API void forgetDeleted();
 WB_PLATFORM_API int startedCount();  // start-ups not yet shut down
 // From now on every call of `op` ("GdipCreatePen1") made while GDI+ is
 // started answers `status` and makes nothing; Ok lifts that.

@@ -249,6 +249,56 @@ TEST_F(GdiTest, AFaceThatFillsItsArrayIsReadNoFurther) {
   DeleteObject(font);
 }
 
+// A caller that makes objects without end drops what is gone: what lives
+// keeps its name and its place in a DC, and a gone handle is still refused
+// (handles are never reused), named "unknown" from then on.
+TEST_F(GdiTest, ForgettingWhatIsGoneKeepsWhatLivesAndRefusesTheRest) {
+  GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  GdiplusStartup(&token, &input, nullptr);
+  GpPen* gone = nullptr;
+  GpPen* kept = nullptr;
+  GdipCreatePen1(0xFF000000, 1.0f, UnitPixel, &gone);
+  GdipCreatePen1(0xFF000000, 1.0f, UnitPixel, &kept);
+  HPEN goneGdi = CreatePen(PS_SOLID, 1, 0);
+  HPEN keptGdi = CreatePen(PS_SOLID, 1, 0);
+  HMENU goneMenu = CreatePopupMenu();
+  HMENU keptMenu = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuA(keptMenu, MF_STRING, 7, "Seven"));
+  HGDIOBJ stock = SelectObject(hdc(), keptGdi);
+  GdipDeletePen(gone);
+  DeleteObject(goneGdi);
+  DestroyMenu(goneMenu);
+  const std::vector<std::string> live = leaks();
+  const std::string selected = platform::gdi::dcState(hdc())->pen;
+
+  list::forgetDeleted();
+  EXPECT_EQ(live, leaks());
+  EXPECT_EQ(selected, platform::gdi::dcState(hdc())->pen);
+  ASSERT_TRUE(platform::menus::tree(keptMenu).has_value());
+  EXPECT_EQ("7 \"Seven\"\n", platform::menus::tree(keptMenu)->text());
+
+  list::clearDisplayList();
+  GpPen* fresh = nullptr;
+  EXPECT_EQ(Ok, GdipCreatePen1(0xFF000000, 1.0f, UnitPixel, &fresh));
+  EXPECT_NE(gone, fresh) << "a handle is never given out twice";
+  EXPECT_EQ(InvalidParameter, GdipDeletePen(gone));
+  EXPECT_FALSE(DeleteObject(goneGdi));
+  EXPECT_FALSE(DestroyMenu(goneMenu));
+  EXPECT_FALSE(platform::menus::tree(goneMenu).has_value());
+  EXPECT_EQ((std::vector<std::string>{"GdipCreatePen1(0xFF000000, 1, 2) -> pen#", "GdipDeletePen(unknown) = InvalidParameter",
+                                      "DeleteObject(unknown) = InvalidParameter"}),
+            lines());
+
+  SelectObject(hdc(), stock);
+  DeleteObject(keptGdi);
+  GdipDeletePen(kept);
+  GdipDeletePen(fresh);
+  DestroyMenu(keptMenu);
+  GdiplusShutdown(token);
+  EXPECT_TRUE(list::liveObjects().empty());
+}
+
 TEST_F(GdiTest, OneLeakReportForGdiGdiplusAndMenusOldestFirst) {
   GdiplusStartupInput input;
   ULONG_PTR token = 0;
