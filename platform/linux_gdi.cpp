@@ -198,7 +198,8 @@ std::optional<DcState> dcState(HDC dc) {
 // A DC's settings go with the DC.
 void platform::gdiplus::shared::forgetDeletedGdi() {
   std::erase_if(platform::gdi::state().objects, [](const auto& entry) { return !entry.second.live; });
-  std::erase_if(platform::gdi::state().dcs, [](const auto& entry) { return !isDc(reinterpret_cast<void*>(entry.first)); });
+  std::erase_if(platform::gdi::state().dcs,
+                [](const auto& entry) { return !isDc(reinterpret_cast<void*>(entry.first)); });
 }
 
 using namespace platform::gdi;

@@ -286,7 +286,8 @@ TEST_F(GdiTest, ForgettingWhatIsGoneKeepsWhatLivesAndRefusesTheRest) {
   EXPECT_FALSE(DeleteObject(goneGdi));
   EXPECT_FALSE(DestroyMenu(goneMenu));
   EXPECT_FALSE(platform::menus::tree(goneMenu).has_value());
-  EXPECT_EQ((std::vector<std::string>{"GdipCreatePen1(0xFF000000, 1, 2) -> pen#", "GdipDeletePen(unknown) = InvalidParameter",
+  EXPECT_EQ((std::vector<std::string>{"GdipCreatePen1(0xFF000000, 1, 2) -> pen#",
+                                      "GdipDeletePen(unknown) = InvalidParameter",
                                       "DeleteObject(unknown) = InvalidParameter"}),
             lines());
 
