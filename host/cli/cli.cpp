@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -29,6 +31,16 @@ std::map<std::pair<std::string, Generation>, Verb>& verbs() {
 std::map<std::string, DemoSection>& demos() {
   static std::map<std::string, DemoSection> table;
   return table;
+}
+
+std::vector<std::string>& doings() {
+  static std::vector<std::string> stack;
+  return stack;
+}
+
+std::vector<NewFile>& filesWhenDone() {
+  static std::vector<NewFile> files;
+  return files;
 }
 
 void printHelp() {
@@ -63,6 +75,7 @@ int demo(const Args& args) {
   int status = kExitOk;
   for (const auto& [name, section] : demos()) {
     std::printf("== %s\n", name.c_str());
+    const Doing doing("rendering the demo's " + name + " section");
     if (section(outDir) != kExitOk)
       status = kExitFailure;
   }
@@ -87,6 +100,7 @@ int dispatch(const Args& args) {
     return fail(verb + " needs a LIBRARY (see wbhost --help)", kExitUsage);
   if (verb == "info" && rest.size() > 1)
     return fail("info takes one LIBRARY, not '" + rest[1] + "'", kExitUsage);
+  const Doing doing("running wbhost " + verb + " on " + rest[0]);
   Library lib;
   std::string error;
   if (!lib.open(rest[0], &error))
@@ -111,6 +125,33 @@ Registrar::Registrar(const char* verb, Generation gen, Handler handler, const ch
 Registrar::Registrar(const char* demoName, DemoSection section) { demos()[demoName] = section; }
 
 const std::map<std::string, DemoSection>& demoSections() { return demos(); }
+
+Doing::Doing(std::string what) : exceptions_(std::uncaught_exceptions()) { doings().push_back(std::move(what)); }
+
+Doing::~Doing() {
+  if (std::uncaught_exceptions() == exceptions_)
+    doings().pop_back();
+}
+
+std::string sameFile(const std::vector<NamedFile>& files) {
+  std::vector<FileIdentity> ids;
+  for (const NamedFile& f : files)
+    ids.push_back(identify(f.path));
+  for (size_t i = 0; i < files.size(); ++i)
+    for (size_t j = i + 1; j < files.size(); ++j) {
+      // A device or a pipe is written in place: two outputs into /dev/null lose nothing.
+      const bool replaced = ids[i].exists ? ids[i].regular : true;
+      if ((files[i].written || files[j].written) && replaced && ids[i] == ids[j]) {
+        const bool outputFirst = files[i].written || !files[j].written;
+        const NamedFile& a = outputFirst ? files[i] : files[j];
+        const NamedFile& b = outputFirst ? files[j] : files[i];
+        return a.what + " and " + b.what + " are the same file";
+      }
+    }
+  return {};
+}
+
+void keepWhenDone(NewFile file) { filesWhenDone().push_back(std::move(file)); }
 
 int fail(const std::string& message, int code) {
   std::fprintf(stderr, "wbhost: %s\n", message.c_str());
@@ -140,6 +181,10 @@ bool readText(const std::string& written, std::string* text, std::string* error)
     return true;
   }
   const std::string path = written.substr(1);
+  if (path.empty()) {
+    *error = "a file name is missing after '@' (write @FILE, or @@ for a text that starts with @)";
+    return false;
+  }
   const bool standardInput = path == "-";
   // Binary: a text mode would end a text at its first 0x1A and drop 0x0D.
 #if defined(_WIN32)
@@ -148,6 +193,7 @@ bool readText(const std::string& written, std::string* text, std::string* error)
 #endif
   std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   const std::string name = standardInput ? "standard input" : path;
+  const Doing doing("reading " + name);
   if (!file) {
     *error = "cannot read " + name + ": " + std::strerror(errno);
     return false;
@@ -194,11 +240,24 @@ bool makeFolder(const std::string& dir) {
 }
 
 int main(const Args& args) {
-  int code = dispatch(args);
+  int code = kExitFailure;
+  try {
+    code = dispatch(args);
+  } catch (const std::bad_alloc&) {
+    code = fail("out of memory" + (doings().empty() ? std::string() : " while " + doings().back()));
+  } catch (const std::exception& e) {
+    code = fail(e.what());
+  }
+  doings().clear();
   // Output lost on the way (a full device, a closed stream) is a failure.
   std::string error;
   if (!finishOutput(stdout, "standard output", &error) && code == kExitOk)
     code = fail(error);
+  // The command's files take their places only when all of it succeeded.
+  for (NewFile& file : filesWhenDone())
+    if (code == kExitOk && !file.keep(&error))
+      code = fail(error);
+  filesWhenDone().clear();
   return code;
 }
 

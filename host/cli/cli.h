@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library.h"
+#include "new_file.h"
 #include "numbers.h"
 
 namespace host::cli {
@@ -33,6 +34,36 @@ const std::map<std::string, DemoSection>& demoSections();
 
 // Exit codes scripts can rely on.
 enum : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+
+// What the command is doing, for an error that can strike anywhere (memory
+// running out): "out of memory while " + the innermost. An exception
+// leaves the entries of the scopes it passes, for the one who catches it.
+class Doing {
+ public:
+  explicit Doing(std::string what);
+  ~Doing();
+  Doing(const Doing&) = delete;
+  Doing& operator=(const Doing&) = delete;
+
+ private:
+  int exceptions_;
+};
+
+// A file the command names: what names it, for messages, and whether the
+// command writes it.
+struct NamedFile {
+  std::string what;
+  std::string path;
+  bool written;
+};
+// Checked before anything is rendered or written: a file written that is
+// also another file of the list (the same file under any name) would lose
+// one of them. "" or the one line naming both.
+std::string sameFile(const std::vector<NamedFile>& files);
+
+// A file the command has written and closed takes its place once the whole
+// command has succeeded; when it fails, nothing is replaced.
+void keepWhenDone(NewFile file);
 
 // "wbhost: message" on stderr; returns code.
 int fail(const std::string& message, int code = kExitFailure);

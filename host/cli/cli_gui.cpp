@@ -111,6 +111,23 @@ bool parseGuiSteps(const Args& args, size_t from, const std::set<GuiStep::Kind>&
   return true;
 }
 
+void addStepFiles(const std::vector<GuiStep>& steps, std::vector<NamedFile>* files) {
+  for (const GuiStep& step : steps)
+#if defined(_WIN32)
+    if (step.kind == K::Save || (step.kind == K::Paint && !step.file.empty()))
+#else
+    // Here a paint shows its drawing calls and writes no file.
+    if (step.kind == K::Save)
+#endif
+      files->push_back({"step '" + step.text + "'", step.file, true});
+}
+
+std::string sameFileInSteps(const std::string& library, const std::vector<GuiStep>& steps) {
+  std::vector<NamedFile> files = {{"the library " + library, library, false}};
+  addStepFiles(steps, &files);
+  return sameFile(files);
+}
+
 int runGuiSteps(const std::vector<GuiStep>& steps, GuiStepRunner& gui, std::FILE* out) {
   int problems = 0;
   for (const GuiStep& step : steps) {
@@ -135,11 +152,14 @@ int paintStep(const GuiStep& step, const std::function<int32_t(HDC)>& draw, std:
 #if defined(_WIN32)
   if (!step.file.empty()) {
     std::string error;
-    if (!surface.savePng(step.file, &error)) {
+    NewFile file;
+    if (!surface.savePng(step.file, &file, &error)) {
       fail(error);
       ++problems;
-    } else if (out) {
-      std::fprintf(out, "wrote %s\n", step.file.c_str());
+    } else {
+      keepWhenDone(std::move(file));
+      if (out)
+        std::fprintf(out, "wrote %s\n", step.file.c_str());
     }
   }
   if (out)
@@ -169,7 +189,8 @@ bool showPicture(const PaintSurface& surface, const std::string& path, const std
   }
 #if defined(_WIN32)
   std::string error;
-  if (!surface.savePng(path, &error)) {
+  NewFile file;
+  if (!surface.savePng(path, &file, &error) || !file.keep(&error)) {
     fail(error);
     return false;
   }

@@ -33,6 +33,11 @@ bool badStep(const std::string& text, const std::string& form, std::string* erro
 bool parseGuiSteps(const Args& args, size_t from, const std::set<GuiStep::Kind>& kinds, std::vector<GuiStep>* steps,
                    std::string* error);
 
+// The files the steps write.
+void addStepFiles(const std::vector<GuiStep>& steps, std::vector<NamedFile>* files);
+// sameFile() of the library and the files the steps write.
+std::string sameFileInSteps(const std::string& library, const std::vector<GuiStep>& steps);
+
 // What a generation's verb does with each step.
 class GuiStepRunner {
  public:

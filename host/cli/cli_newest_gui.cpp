@@ -97,6 +97,8 @@ int gui(const Args& args) {
                      &steps, &error) ||
       !readPins(steps, &pins, &error))
     return fail(error, kExitUsage);
+  if (std::string why = sameFileInSteps(args[0], steps); !why.empty())
+    return fail(why, kExitUsage);
 
   NewestLibrary library;
   if (!library.open(args[0], &error))

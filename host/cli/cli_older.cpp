@@ -73,6 +73,7 @@ class OlderSession : public RunSession {
     }
     return true;
   }
+  void addFiles(std::vector<NamedFile>* files) const override { addStepFiles(guiSteps_, files); }
   std::vector<std::pair<const char*, const char*>> valueOptions() const override {
     return {{"--int", "PIN=N|ITEM"}, {"--float", "PIN=X"}, {"--text", "PIN=TEXT|@FILE"}};
   }

@@ -174,13 +174,15 @@ std::string OlderGuiDriver::run(const GuiStep& step, int* problems) {
     case K::Save: {
       // The bytes as held, so that @FILE gives them back unchanged.
       const std::string& text = pin(p.pin)->text;
-      std::FILE* file = std::fopen(step.file.c_str(), "wb");
-      const bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-      if ((file && std::fclose(file) != 0) || !ok) {
-        fail("step '" + step.text + "': cannot write " + step.file);
+      NewFile file;
+      std::string error;
+      if (!file.open(step.file, &error) || std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size() ||
+          !file.close(&error)) {
+        fail("step '" + step.text + "': " + (error.empty() ? "cannot write " + step.file : error));
         ++*problems;
         return "not saved";
       }
+      keepWhenDone(std::move(file));
       return "saved " + std::to_string(text.size()) + " characters";
     }
     case K::Choose:
@@ -298,6 +300,8 @@ int gui(const Args& args) {
   std::string error;
   if (!parseGuiSteps(args, 1, olderGuiStepKinds(), &steps, &error))
     return fail(error, kExitUsage);
+  if (std::string why = sameFileInSteps(args[0], steps); !why.empty())
+    return fail(why, kExitUsage);
   OlderLibrary library;
   if (!library.open(args[0], &error))
     return fail(error);

@@ -41,6 +41,7 @@ struct PinOption {
 // What the options ask of a run, once read and checked.
 struct RunPlan {
   RunSettings settings;
+  std::string library;
   int32_t printPin = -1;
   std::vector<std::pair<int32_t, std::string>> wavs;
 };
@@ -55,6 +56,7 @@ int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
     return fail(error, code);
 
   RunSettings& settings = plan->settings;
+  plan->library = args[0];
   std::vector<PinOption> pinOptions;  // applied after the settings
   const auto values = session.valueOptions();
   for (size_t i = 1 + used; i < args.size(); ++i) {
@@ -83,6 +85,7 @@ int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
   int32_t& printPin = plan->printPin;
   auto& wavs = plan->wavs;
   std::set<int32_t> given;  // pins that took a value or a signal
+  std::vector<NamedFile> files = {{"the library " + args[0], args[0], false}};
   for (const PinOption& o : pinOptions) {
     const bool output = o.name == "--out" || o.name == "--print" || o.name == "--wav";
     const size_t eq = o.spec.find('=');
@@ -110,8 +113,10 @@ int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
           return fail("--print takes one output (use --wav for more)", kExitUsage);
         printPin = pin;
       }
-      if (o.name == "--wav")
+      if (o.name == "--wav") {
         wavs.emplace_back(pin, value);
+        files.push_back({o.name + " " + o.spec, value, true});
+      }
       session.declareOutput(pin);
       continue;
     }
@@ -124,6 +129,8 @@ int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
       Signal s;
       if (!Signal::parse(value, settings.rate, &s, &error, settings.samples))
         return fail("--in " + o.spec.substr(0, eq) + ": " + error, kExitUsage);
+      if (!s.file().empty())
+        files.push_back({"--in " + o.spec, s.file(), false});
       session.setInput(pin, s);
       continue;
     }
@@ -136,6 +143,9 @@ int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
   if (!wavs.empty())
     if (std::string why = wavLimit(settings.samples, settings.rate); !why.empty())
       return fail("--wav: " + why, kExitUsage);
+  session.addFiles(&files);
+  if (std::string why = sameFile(files); !why.empty())
+    return fail(why, kExitUsage);
   return kExitOk;
 }
 
@@ -152,10 +162,11 @@ int runPlan(RunSession& session, const RunPlan& plan) {
     runner.addSink(printPin, &print);
   for (const auto& [pin, path] : wavs) {
     files.push_back(std::make_unique<WavSink>(path, settings.rate));
-    if (!files.back()->ok())
-      return fail("cannot write " + path);
+    if (!files.back()->ok(&error))
+      return fail(error);
     runner.addSink(pin, files.back().get());
   }
+  const Doing doing("running " + plan.library);
   if (!session.run(settings, !settings.calls && printPin < 0, &error))
     return fail(error);
   std::set<int32_t> outputs(printPin >= 0 ? std::set<int32_t>{printPin} : std::set<int32_t>{});
@@ -167,11 +178,13 @@ int runPlan(RunSession& session, const RunPlan& plan) {
   if (printPin >= 0 && !print.finish(&error))
     return fail(error);
   for (const auto& file : files) {
-    if (!file->finish(&error))
+    if (!file->complete(&error))
       return fail(error);
     if (printPin < 0)
       std::printf("wrote %s (%lld samples)\n", file->path().c_str(), file->samples());
   }
+  for (const auto& file : files)
+    keepWhenDone(std::move(file->file()));
   if (settings.calls)
     session.printCalls();
   return kExitOk;

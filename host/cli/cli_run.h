@@ -44,6 +44,8 @@ class RunSession {
   virtual bool run(const RunSettings& settings, bool listSends, std::string* error) = 0;
   // The module's calls, one a line (--calls).
   virtual void printCalls() = 0;
+  // Files this generation's own options read or write (GUI steps' files).
+  virtual void addFiles(std::vector<NamedFile>*) const {}
 };
 
 int run(const Args& args, RunSession& session);

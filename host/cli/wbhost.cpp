@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
 #include "cli.h"
+#include "new_file.h"
 
 #include <unistd.h>
 
@@ -20,6 +20,7 @@ namespace {
 constexpr char kModuleFault[] = "wbhost: the module crashed; give each of its audio pins --in or --out\n";
 
 void reportFault() {
+  host::removeNewFiles();
   const char* path = host::libraryBeingLoaded();
   if (!path) {
     (void)!write(2, kModuleFault, sizeof kModuleFault - 1);
@@ -54,9 +55,6 @@ void catchFaults() {
 
 int main(int argc, char** argv) {
   catchFaults();
-  try {
-    return host::cli::main(host::cli::Args(argv + 1, argv + argc));
-  } catch (const std::exception& e) {
-    return host::cli::fail(e.what());
-  }
+  host::removeNewFilesWhenStopped();
+  return host::cli::main(host::cli::Args(argv + 1, argv + argc));
 }

@@ -5,6 +5,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "system_error.h"
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -57,10 +59,11 @@ bool Library::open(const std::string& path, std::string* error) {
     Loading loading(path);
     handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
   }
+  const DWORD code = GetLastError();
   SetErrorMode(oldMode);
   if (!handle_) {
     if (error)
-      *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+      *error = "cannot load " + path + ": " + windowsErrorText(code) + " (error " + std::to_string(code) + ")";
     return false;
   }
   path_ = path;

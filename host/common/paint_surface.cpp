@@ -68,21 +68,25 @@ int PaintSurface::countPixelsNot(uint32_t rgb) const {
   return n;
 }
 
-bool PaintSurface::savePng(const std::string& path, std::string* error) const {
+bool PaintSurface::savePng(const std::string& path, NewFile* file, std::string* error) const {
   using namespace Gdiplus;
   static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+  if (!file->open(path, error))
+    return false;
   GpBitmap* image = nullptr;
   Status status = DllExports::GdipCreateBitmapFromScan0(width_, height_, width_ * 4, PixelFormat32bppRGB,
                                                        reinterpret_cast<BYTE*>(bits_), &image);
   if (status == Ok) {
-    std::u16string wide = toUtf16(path);
-    status = DllExports::GdipSaveImageToFile(image, reinterpret_cast<const WCHAR*>(wide.c_str()), &kPngEncoder,
-                                             nullptr);
+    const std::wstring name = file->handOver();
+    status = DllExports::GdipSaveImageToFile(image, name.c_str(), &kPngEncoder, nullptr);
     DllExports::GdipDisposeImage(image);
   }
-  if (status != Ok && error)
+  if (status == Ok)
+    return true;
+  file->discard();
+  if (error)
     *error = "cannot write " + path + " (GDI+ status " + std::to_string(status) + ")";
-  return status == Ok;
+  return false;
 }
 
 bool pumpTimerTick(int timeoutMs) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "new_file.h"
 #include "newest_gui_host.h"
 #include "wb_windows.h"
 
@@ -53,7 +54,8 @@ class PaintSurface {
   // 0x00RRGGBB.
   uint32_t pixel(int x, int y) const;
   int countPixelsNot(uint32_t rgb) const;
-  bool savePng(const std::string& path, std::string* error) const;
+  // A PNG file of what was painted, written into `file` (not yet kept).
+  bool savePng(const std::string& path, NewFile* file, std::string* error) const;
 #else
   // What the last paint drew, one call per line.
   const std::string& displayList() const { return displayList_; }

@@ -4,7 +4,6 @@
 // printed and written to a text file.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,13 +108,21 @@ int vontrelSection(const std::string& outDir) {
   if (!makeFolder(outDir))
     return kExitFailure;
   const std::string path = outDir + "/vontrel-float-display.txt";
-  std::ofstream file(path);
+  NewFile file;
+  if (!file.open(path, &error))
+    return fail(error);
+  // A text file as the platform writes one.
+#if defined(_WIN32)
+  constexpr const char* kLineEnd = "\r\n";
+#else
+  constexpr const char* kLineEnd = "\n";
+#endif
   for (const std::string& line : lines) {
     std::printf("%s\n", line.c_str());
-    file << line << '\n';
+    std::fprintf(file.stream(), "%s%s", line.c_str(), kLineEnd);
   }
-  if (!file.flush())
-    return fail("cannot write " + path);
+  if (!file.keep(&error))
+    return fail(error);
   printWrote(path, "what My KVO FloatHi shows, as above");
   return kExitOk;
 }

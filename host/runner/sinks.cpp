@@ -170,46 +170,51 @@ bool wavHeader(uint8_t out[44], int64_t samples, int64_t rate) {
   return true;
 }
 
-WavSink::WavSink(const std::string& path, int sampleRate) : path_(path), rate_(sampleRate) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_)
+WavSink::WavSink(const std::string& path, int sampleRate) : rate_(sampleRate) {
+  if (!file_.open(path, &openError_))
     return;
   uint8_t h[44];
-  why_ = wavLimit(0, sampleRate);
-  failed_ = !wavHeader(h, 0, sampleRate) || std::fwrite(h, 1, sizeof h, file_) != sizeof h;
+  if (!wavHeader(h, 0, sampleRate))
+    why_ = wavLimit(0, sampleRate);
+  else if (std::fwrite(h, 1, sizeof h, file_.stream()) != sizeof h)
+    why_ = std::strerror(errno);
 }
 
-WavSink::~WavSink() {
-  if (file_)
-    std::fclose(file_);
+bool WavSink::ok(std::string* error) const {
+  if (error)
+    *error = openError_;
+  return openError_.empty();
 }
 
 void WavSink::write(const float* samples, int count) {
-  if (!file_ || failed_ || count <= 0)
+  if (!file_.stream() || !why_.empty() || count <= 0)
     return;
   // Past the header's limit the file could only lie about its length.
   if (samples_ + count > kWavMaxSamples) {
     why_ = wavLimit(samples_ + count, rate_);
-    failed_ = true;
     return;
   }
-  failed_ = std::fwrite(samples, sizeof(float), static_cast<size_t>(count), file_) != static_cast<size_t>(count);
+  if (std::fwrite(samples, sizeof(float), static_cast<size_t>(count), file_.stream()) != static_cast<size_t>(count))
+    why_ = std::strerror(errno);
   samples_ += count;
 }
 
-bool WavSink::finish(std::string* error) {
-  bool ok = file_ && !failed_;
-  if (ok) {
-    uint8_t h[44];
-    ok = wavHeader(h, samples_, rate_) && std::fseek(file_, 0, SEEK_SET) == 0 &&
-         std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+bool WavSink::complete(std::string* error) {
+  if (!openError_.empty()) {
+    if (error)
+      *error = openError_;
+    return false;
   }
-  if (file_)
-    ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  if (!ok && error)
-    *error = "cannot write " + path_ + (why_.empty() ? "" : ": " + why_);
-  return ok;
+  uint8_t h[44];
+  if (why_.empty() && wavHeader(h, samples_, rate_) &&
+      (std::fseek(file_.stream(), 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_.stream()) != sizeof h))
+    why_ = std::strerror(errno);
+  if (why_.empty())
+    return file_.close(error);
+  file_.discard();
+  if (error)
+    *error = "cannot write " + path() + ": " + why_;
+  return false;
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {

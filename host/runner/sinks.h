@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "new_file.h"
+
 namespace host {
 
 class SampleSink {
@@ -40,27 +42,29 @@ std::string wavLimit(int64_t samples, int64_t rate);
 // when wavLimit refuses.
 bool wavHeader(uint8_t out[44], int64_t samples, int64_t rate);
 
-// A mono 32-bit float WAV file; its sizes are filled in by finish, which
-// fails when they pass what the header can state.
+// A mono 32-bit float WAV file; its sizes are filled in when it is
+// complete, which fails when they pass what the header can state. The file
+// takes the place of what was at its path only when kept.
 class WavSink : public SampleSink {
  public:
   WavSink(const std::string& path, int sampleRate);
-  ~WavSink() override;
-  WavSink(const WavSink&) = delete;
-  WavSink& operator=(const WavSink&) = delete;
-  bool ok() const { return file_ != nullptr; }
+  // Whether the file could be made; why not in `error`.
+  bool ok(std::string* error) const;
   void write(const float* samples, int count) override;
-  bool finish(std::string* error) override;
-  const std::string& path() const { return path_; }
+  // Completes, closes and keeps the file.
+  bool finish(std::string* error) override { return complete(error) && file_.keep(error); }
+  // Completes and closes it, for keep() once every output of a run is complete.
+  bool complete(std::string* error);
+  NewFile& file() { return file_; }
+  const std::string& path() const { return file_.path(); }
   long long samples() const { return samples_; }
 
  private:
-  std::string path_;
+  NewFile file_;
   int rate_;
-  std::FILE* file_ = nullptr;
   long long samples_ = 0;
-  bool failed_ = false;
-  std::string why_;  // of a failure the file system did not cause
+  std::string openError_;
+  std::string why_;  // of the first failure; empty while none
 };
 
 // What every standard-output writer checks at the end: a full device or a
