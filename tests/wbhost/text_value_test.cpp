@@ -211,8 +211,11 @@ TEST(TextValue, SaveTakesATextPinAndAFileItCanWrite) {
   EXPECT_EQ("wbhost: bad step 'save:0=': write save:PIN=FILE\n", r.err);
   r = wbhost({"gui", kEnvelope, "init", "save:0=no_such_folder/x.txt"});
   EXPECT_EQ(1, r.code);
-  EXPECT_NE(std::string::npos, r.err.find("wbhost: step 'save:0=no_such_folder/x.txt': cannot write no_such_folder/x.txt\n"))
-      << r.err;
+  // With the system's reason (its words differ between systems).
+  const std::string head = "wbhost: step 'save:0=no_such_folder/x.txt': cannot write no_such_folder/x.txt: ";
+  EXPECT_EQ(0u, r.err.find(head)) << r.err;
+  EXPECT_GT(r.err.size(), head.size() + 1) << r.err;
+  EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
 }
 
 }  // namespace
