@@ -1,7 +1,8 @@
 // wbhost's audio-file readers (wav:FILE) on any file contents: libsndfile,
 // which the Linux build plays files with, and the project's own, which the
 // Windows build has instead. What both read they read alike, to the bit; a
-// run that needs fewer samples gets the same ones, and no more.
+// run that needs fewer samples gets the same ones, and no more; a signal
+// reading the file as it renders renders the same samples, then 0.
 #include <unistd.h>
 
 #include <cstdint>
@@ -29,6 +30,30 @@ struct ScratchFile {
   std::string path;
 };
 
+// Rendered in blocks of `block`, each block's second half again, the signal
+// gives `whole` and then 0.
+bool streamsAs(const std::string& path, host::WavOpener open, const std::vector<float>& whole, int block) {
+  host::Signal s;
+  std::string error;
+  if (!host::Signal::parse("wav:" + path, 44100, &s, &error, INT64_MAX, open))
+    return false;
+  std::vector<float> got(static_cast<size_t>(block)), want(static_cast<size_t>(block));
+  const int64_t end = static_cast<int64_t>(whole.size()) + block;
+  for (int64_t at = 0; at < end; at += block) {
+    for (const int64_t from : {at, at + block / 2}) {
+      const int n = block - static_cast<int>(from - at);
+      s.render(from, got.data(), n);
+      for (int i = 0; i < n; ++i) {
+        const size_t at = static_cast<size_t>(from + i);
+        want[static_cast<size_t>(i)] = at < whole.size() ? whole[at] : 0.0f;
+      }
+      if (std::memcmp(got.data(), want.data(), static_cast<size_t>(n) * sizeof(float)) != 0)
+        return false;
+    }
+  }
+  return !s.failed(&error);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,8 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<float> sndfile, own, part;
   std::string error;
   const bool sndfileRead = host::readWav(path, &sndfile, &error);
+  // Rendered in blocks of any size, from 1 to 61.
+  const int block = 1 + static_cast<int>(size % 61);
+  auto streams = [&](host::WavOpener open, const std::vector<float>& whole) {
+    if (!streamsAs(path, open, whole, block)) {
+      std::fprintf(stderr, "a signal rendered in blocks of %d is not the whole read\n", block);
+      std::abort();
+    }
+  };
+  if (sndfileRead)
+    streams(host::openWav, sndfile);
   if (!host::readWaveFile(path, &own, &error))
     return 0;
+  streams(host::openWaveFile, own);
   auto same = [](const std::vector<float>& a, const std::vector<float>& b, size_t n) {
     return a.size() >= n && b.size() >= n && (n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(float)) == 0);
   };

@@ -50,16 +50,22 @@ void Runner::setInput(int32_t pin, const Signal& signal) {
     Input next{pin, signal, {}};
     edges(next, &signal);
   } else {
-    in->signal = signal;
+    replaceSignal(*in, signal);
     in->holdsLevel = false;
   }
 }
 
 void Runner::switchInput(int32_t pin, const Signal& signal, int offset) {
   if (Input* in = find(inputs_, pin)) {
-    in->signal = signal;
+    replaceSignal(*in, signal);
     renderFrom(pin, offset);
   }
+}
+
+void Runner::replaceSignal(Input& in, const Signal& signal) {
+  if (std::string why; readError_.empty() && in.signal.failed(&why))
+    readError_ = why;
+  in.signal = signal;
 }
 
 void Runner::announce(int32_t pin) {
@@ -184,7 +190,18 @@ bool Runner::run(int64_t samples, std::string* error) {
     position_ += count;
   }
   settleLast();
-  return driver_.check(error);
+  const bool ok = driver_.check(error);
+  // An input file that could not be read on is a failed run, whatever the
+  // module did with the silence in its place.
+  if (!readError_.empty()) {
+    if (error)
+      *error = readError_;
+    return false;
+  }
+  for (const Input& in : inputs_)
+    if (in.signal.failed(error))
+      return false;
+  return ok;
 }
 
 [[gnu::always_inline]] inline void Runner::fillSentinels(int count) {

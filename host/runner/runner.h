@@ -111,7 +111,8 @@ class Runner {
   // Allocates the buffers and renders the inputs of the coming block.
   bool prepare(std::string* error);
   // The next `samples` samples; false with a reason when the module broke a
-  // host rule or its buffers could not be given.
+  // host rule, its buffers could not be given or an input's file could not
+  // be read on.
   bool run(int64_t samples, std::string* error);
   int64_t position() const { return position_; }
   int64_t blockStart() const { return blockStart_; }
@@ -173,6 +174,8 @@ class Runner {
     return nullptr;
   }
   void edges(Input& in, const Signal* replacement);
+  // Keeps the read failure of the signal it replaces.
+  void replaceSignal(Input& in, const Signal& signal);
   void runBlock(int count);
   // True when the stretch of steady blocks goes on.
   bool steadyBlock(int count);
@@ -218,6 +221,7 @@ class Runner {
   bool keepOutputs_ = true;
   int64_t position_ = 0;
   int64_t blockStart_ = 0;
+  std::string readError_;  // of an input's signal replaced since
 };
 
 }  // namespace host

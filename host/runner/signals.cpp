@@ -8,11 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <istream>
 #include <sstream>
 
-#if !defined(_WIN32)
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
 #include <sndfile.h>
+#include <unistd.h>
 #endif
 
 namespace host {
@@ -44,9 +52,306 @@ float noiseAt(uint32_t seed, int64_t n) {
   return static_cast<float>(static_cast<double>(z >> 11) / 4503599627370496.0 - 1.0);  // [-1, 1)
 }
 
+// A descriptor to read a file by, -1 when it cannot be opened. A file being
+// read can still be renamed or removed, on Windows too: a run does not hold
+// on to its input's name.
+int openToRead(const std::string& path) {
+#if defined(_WIN32)
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return -1;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0)
+    CloseHandle(h);
+  return fd;
+#else
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+}
+
+int duplicate(int fd) {
+#if defined(_WIN32)
+  return _dup(fd);
+#else
+  return ::dup(fd);
+#endif
+}
+
+// What a regular file was when it was opened. A read that ends early has met
+// the file's own end unless the file changed since (cut short, rewritten):
+// then samples were lost, and that is a failure, not silence. A file removed
+// while it is read is not changed: what it held can still be read.
+class FileWatch {
+ public:
+  // Watches the file open as `fd`, a descriptor of its own.
+  explicit FileWatch(int fd) : fd_(fd) { watching_ = fd_ >= 0 && stamp(&opened_); }
+  ~FileWatch() {
+#if defined(_WIN32)
+    if (fd_ >= 0)
+      _close(fd_);
+#else
+    if (fd_ >= 0)
+      ::close(fd_);
+#endif
+  }
+  FileWatch(const FileWatch&) = delete;
+  FileWatch& operator=(const FileWatch&) = delete;
+
+  bool changed() const {
+    Stamp now;
+    return watching_ && (!stamp(&now) || now != opened_);
+  }
+
+ private:
+  struct Stamp {
+    int64_t size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  // False for anything but a regular file.
+  bool stamp(Stamp* s) const {
+#if defined(_WIN32)
+    struct _stat64 st;
+    if (_fstat64(fd_, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+      return false;
+    *s = {st.st_size, st.st_mtime, 0};
+#else
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+      return false;
+    *s = {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+#endif
+    return true;
+  }
+
+  int fd_;
+  bool watching_ = false;
+  Stamp opened_;
+};
+
+std::string changedWhileRead(const std::string& path) {
+  return "cannot read " + path + ": the file changed while it was read";
+}
+
+// Little-endian words of 2 or 4 bytes.
+uint32_t word(const char* at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i)
+    v = v << 8 | static_cast<uint8_t>(at[i]);
+  return v;
+}
+
+// A RIFF WAVE file's data chunk, frame by frame: 16-bit PCM or 32-bit float.
+class WaveFileStream final : public WavStream {
+ public:
+  // Reads by `fd`, which it closes.
+  WaveFileStream(int fd, std::string path)
+      : buf_(fd, std::ios::in | std::ios::binary), in_(&buf_), path_(std::move(path)), watch_(duplicate(fd)) {}
+
+  // The header, read up to the first frame.
+  std::istream& header() { return in_; }
+  void start(uint32_t format, uint32_t channels, uint32_t bits, uint32_t dataBytes, int64_t limit) {
+    data_ = in_.tellg();
+    float_ = format == 3;
+    frameBytes_ = channels * (bits / 8);
+    chunkFrames_ = std::max<int64_t>(1, 16384 / channels);
+    // The frames the chunk claims, no more than the run needs.
+    frames_ = left_ = std::clamp<int64_t>(limit, 0, dataBytes / frameBytes_);
+    bytes_.resize(static_cast<size_t>(chunkFrames_ * frameBytes_));
+  }
+
+  int64_t read(float* out, int64_t count) override {
+    // As far as the file holds them: a file cut short gives what it has, a
+    // partial last frame nothing.
+    int64_t done = 0;
+    while (done < count && left_ > 0 && !ended_) {
+      const int64_t want = std::min({left_, chunkFrames_, count - done});
+      in_.read(bytes_.data(), static_cast<std::streamsize>(want * frameBytes_));
+      const int64_t got = in_.gcount() / frameBytes_;
+      for (int64_t i = 0; i < got; ++i) {
+        const char* at = bytes_.data() + i * frameBytes_;
+        out[done + i] = float_ ? std::bit_cast<float>(word(at, 4))
+                               : static_cast<float>(static_cast<int16_t>(word(at, 2))) / 32768.0f;
+      }
+      done += got;
+      left_ -= got;
+      if (got < want) {
+        ended_ = true;
+        if (error_.empty() && in_.bad())
+          error_ = "cannot read " + path_ + ": a read failed";
+        else if (error_.empty() && watch_.changed())
+          error_ = changedWhileRead(path_);
+      }
+    }
+    return done;
+  }
+
+  bool rewind() override {
+    in_.clear();
+    if (data_ < 0 || !in_.seekg(data_)) {
+      if (error_.empty())
+        error_ = "cannot read " + path_ + " again from its start";
+      return false;
+    }
+    left_ = frames_;
+    ended_ = false;
+    return true;
+  }
+
+ private:
+  __gnu_cxx::stdio_filebuf<char> buf_;
+  std::istream in_;
+  std::string path_;
+  FileWatch watch_;
+  std::streampos data_;  // the first frame
+  bool float_ = false;
+  int64_t frameBytes_ = 1, chunkFrames_ = 1, frames_ = 0, left_ = 0;
+  bool ended_ = false;
+  std::vector<char> bytes_;
+};
+
+#if !defined(_WIN32)
+
+class SndfileStream final : public WavStream {
+ public:
+  SndfileStream(SNDFILE* f, int channels, std::string path, int64_t limit)
+      : f_(f), path_(std::move(path)),
+        // A pipe's end opened for the watch does not wait for a writer.
+        watch_(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), channels_(std::max(channels, 1)),
+        // A chunk's frames at a time: the header's frame count is a claim (a
+        // pipe or a compressed file can say anything), not a size to allocate.
+        chunk_(std::max(1, 16384 / channels_)), limit_(std::max<int64_t>(limit, 0)), left_(limit_),
+        frames_(static_cast<size_t>(chunk_) * static_cast<size_t>(channels_)) {}
+  ~SndfileStream() override { sf_close(f_); }
+  SndfileStream(const SndfileStream&) = delete;
+  SndfileStream& operator=(const SndfileStream&) = delete;
+
+  int64_t read(float* out, int64_t count) override {
+    int64_t done = 0;
+    while (done < count && left_ > 0 && !ended_) {
+      const sf_count_t n = sf_readf_float(f_, frames_.data(), std::min({chunk_, left_, count - done}));
+      if (const int status = sf_error(f_); status != SF_ERR_NO_ERROR) {
+        ended_ = true;
+        if (error_.empty())
+          error_ = "cannot read " + path_ + ": " + sf_error_number(status);
+        break;
+      }
+      if (n <= 0) {
+        ended_ = true;
+        if (error_.empty() && watch_.changed())
+          error_ = changedWhileRead(path_);
+        break;
+      }
+      for (sf_count_t i = 0; i < n; ++i)
+        out[done + i] = frames_[static_cast<size_t>(i * channels_)];
+      done += n;
+      left_ -= n;
+    }
+    return done;
+  }
+
+  bool rewind() override {
+    if (sf_seek(f_, 0, SEEK_SET) != 0) {
+      if (error_.empty())
+        error_ = "cannot read " + path_ + " again from its start";
+      return false;
+    }
+    left_ = limit_;
+    ended_ = false;
+    return true;
+  }
+
+ private:
+  SNDFILE* f_;
+  std::string path_;
+  FileWatch watch_;
+  int channels_;
+  int64_t chunk_, limit_, left_;
+  bool ended_ = false;
+  std::vector<float> frames_;
+};
+
+#endif
+
+// A whole file through a stream.
+bool readAll(std::unique_ptr<WavStream> stream, std::vector<float>* samples, std::string* error) {
+  if (!stream)
+    return false;
+  samples->clear();
+  float block[4096];
+  for (int64_t n; (n = stream->read(block, 4096)) > 0;)
+    samples->insert(samples->end(), block, block + n);
+  if (!stream->error().empty()) {
+    if (error)
+      *error = stream->error();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::string* error, int64_t length) {
+// A window on a file's samples, moved forward as the stretches asked for move
+// on. What is read is kept a block back, so that the block just rendered can
+// be rendered again; a stretch before the window reads the file from its start.
+class Signal::Window {
+ public:
+  Window(std::string path, std::unique_ptr<WavStream> stream)
+      : path_(std::move(path)), stream_(std::move(stream)), samples_(kSize) {}
+
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return stream_->error(); }
+
+  // Samples at ... at + count - 1, 0 past the data's end.
+  void copy(int64_t at, float* out, int64_t count) {
+    while (count > 0) {
+      if (at < begin_) {
+        begin_ = size_ = 0;
+        ended_ = !stream_->rewind();
+      }
+      if (at < begin_ + size_) {
+        const int64_t n = std::min(count, begin_ + size_ - at);
+        std::copy_n(samples_.data() + (at - begin_), n, out);
+        at += n;
+        out += n;
+        count -= n;
+      } else if (ended_) {
+        std::fill_n(out, count, 0.0f);
+        return;
+      } else {
+        advance(at);
+      }
+    }
+  }
+
+ private:
+  static constexpr int64_t kSize = 16384;
+  static constexpr int64_t kKeep = 8192;  // the largest block a runner asks for
+
+  // Reads on from the window's end, keeping what it holds of the kKeep
+  // samples before `at`.
+  void advance(int64_t at) {
+    const int64_t end = begin_ + size_;
+    const int64_t from = std::clamp(at - kKeep, begin_, end);
+    std::memmove(samples_.data(), samples_.data() + (from - begin_), static_cast<size_t>(end - from) * sizeof(float));
+    begin_ = from;
+    size_ = end - from;
+    const int64_t want = kSize - size_;
+    const int64_t got = stream_->read(samples_.data() + size_, want);
+    size_ += got;
+    ended_ = got < want;
+  }
+
+  std::string path_;
+  std::unique_ptr<WavStream> stream_;
+  std::vector<float> samples_;
+  int64_t begin_ = 0;  // the sample samples_[0] holds
+  int64_t size_ = 0;
+  bool ended_ = false;  // the stream holds nothing after the window
+};
+
+bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::string* error, int64_t length,
+                   WavOpener open) {
   auto bad = [&](const std::string& why) {
     if (error)
       *error = "bad signal '" + text + "': " + why;
@@ -100,8 +405,17 @@ bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::st
     s.kind_ = Kind::Wav;
     std::string path = body.size() > 4 ? body.substr(4) : std::string();
     std::string why;
-    if (path.empty() || !readWav(path, &s.wav_, &why, length))
+    // Read no further than the signal streams.
+    std::unique_ptr<WavStream> stream = path.empty() ? nullptr : open(path, &why, std::min(length, s.to_));
+    if (!stream)
       return bad(why.empty() ? "expected wav:FILE" : why);
+    s.wav_ = std::make_shared<Window>(path, std::move(stream));
+    // The first window now: a file whose samples cannot be read at all is
+    // refused before the run.
+    float first;
+    s.wav_->copy(0, &first, 1);
+    if (!s.wav_->error().empty())
+      return bad(s.wav_->error());
   } else {
     return bad("unknown source (use a number, dc, sine, saw, noise, step or wav)");
   }
@@ -152,73 +466,52 @@ void Signal::render(int64_t start, float* out, int count) const {
       std::fill(o + before, o + n, static_cast<float>(stepTo_));
       break;
     }
-    case Kind::Wav: {
-      // The file's samples as far as they go, then 0.
-      const int have = static_cast<int>(std::clamp(static_cast<int64_t>(wav_.size()), lo, hi) - lo);
-      if (have > 0)
-        std::copy(wav_.begin() + lo, wav_.begin() + lo + have, o);
-      std::fill(o + have, o + n, 0.0f);
-      break;
-    }
+    case Kind::Wav: wav_->copy(lo, o, n); break;
   }
 }
 
+bool Signal::failed(std::string* error) const {
+  if (!wav_ || wav_->error().empty())
+    return false;
+  if (error)
+    *error = wav_->error();
+  return true;
+}
+
+std::string Signal::file() const { return wav_ ? wav_->path() : std::string(); }
+
 #if !defined(_WIN32)
 
-bool readWav(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
+std::unique_ptr<WavStream> openWav(const std::string& path, std::string* error, int64_t limit) {
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) {
     if (error)
       *error = "cannot read " + path + ": " + sf_strerror(nullptr);
-    return false;
+    return nullptr;
   }
-  // In chunks, as far as the data goes: the header's frame count is a claim
-  // (a pipe or a compressed file can say anything), not a size to allocate.
-  const int channels = std::max(info.channels, 1);
-  const sf_count_t chunk = std::max(1, 16384 / channels);
-  std::vector<float> frames(static_cast<size_t>(chunk) * static_cast<size_t>(channels));
-  samples->clear();
-  for (int64_t left = std::max<int64_t>(limit, 0); left > 0;) {
-    const sf_count_t n = sf_readf_float(f, frames.data(), std::min<int64_t>(chunk, left));
-    if (n <= 0)
-      break;
-    for (sf_count_t i = 0; i < n; ++i)
-      samples->push_back(frames[static_cast<size_t>(i * channels)]);
-    left -= n;
-  }
-  const int status = sf_error(f);
-  sf_close(f);
-  if (status != SF_ERR_NO_ERROR) {
-    if (error)
-      *error = "cannot read " + path + ": " + sf_error_number(status);
-    return false;
-  }
-  return true;
+  return std::make_unique<SndfileStream>(f, info.channels, path, limit);
 }
 
 #else
 
-bool readWav(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
-  return readWaveFile(path, samples, error, limit);
+std::unique_ptr<WavStream> openWav(const std::string& path, std::string* error, int64_t limit) {
+  return openWaveFile(path, error, limit);
 }
 
 #endif
 
-bool readWaveFile(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
+std::unique_ptr<WavStream> openWaveFile(const std::string& path, std::string* error, int64_t limit) {
   auto fail = [&] {
     if (error)
       *error = "cannot read " + path + " as WAV";
-    return false;
+    return nullptr;
   };
-  // Little-endian words of 2 or 4 bytes.
-  auto word = [](const char* at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-      v = v << 8 | static_cast<uint8_t>(at[i]);
-    return v;
-  };
-  std::ifstream in(path, std::ios::binary);
+  const int fd = openToRead(path);
+  if (fd < 0)
+    return fail();
+  auto stream = std::make_unique<WaveFileStream>(fd, path);
+  std::istream& in = stream->header();
   char head[12];
   if (!in.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) || std::memcmp(head + 8, "WAVE", 4))
     return fail();
@@ -246,27 +539,16 @@ bool readWaveFile(const std::string& path, std::vector<float>* samples, std::str
   }
   if (!data || channels == 0 || !((format == 3 && bits == 32) || (format == 1 && bits == 16)))
     return fail();
-  // The frames the chunk claims as far as the file holds them (a file cut
-  // short gives what it has, a partial last frame nothing), in chunks, and
-  // no more than the run needs.
-  const uint32_t frameBytes = channels * (bits / 8);
-  const int64_t chunkFrames = std::max<int64_t>(1, 16384 / channels);
-  std::vector<char> bytes(static_cast<size_t>(chunkFrames * frameBytes));
-  samples->clear();
-  for (int64_t left = std::clamp<int64_t>(limit, 0, dataBytes / frameBytes); left > 0;) {
-    const int64_t want = std::min(left, chunkFrames);
-    in.read(bytes.data(), static_cast<std::streamsize>(want * frameBytes));
-    const int64_t got = in.gcount() / frameBytes;
-    for (int64_t i = 0; i < got; ++i) {
-      const char* at = bytes.data() + i * frameBytes;
-      samples->push_back(format == 3 ? std::bit_cast<float>(word(at, 4))
-                                     : static_cast<float>(static_cast<int16_t>(word(at, 2))) / 32768.0f);
-    }
-    if (got < want)
-      break;
-    left -= got;
-  }
-  return true;
+  stream->start(format, channels, bits, dataBytes, limit);
+  return stream;
+}
+
+bool readWav(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
+  return readAll(openWav(path, error, limit), samples, error);
+}
+
+bool readWaveFile(const std::string& path, std::vector<float>* samples, std::string* error, int64_t limit) {
+  return readAll(openWaveFile(path, error, limit), samples, error);
 }
 
 }  // namespace host

@@ -22,12 +22,15 @@
 
 namespace {
 
-// The largest single request to operator new since the last reset.
+// The largest single request to operator new since the last reset, and
+// how many there were.
 std::atomic<size_t> largest{0};
+std::atomic<size_t> requests{0};
 
 }  // namespace
 
 void* operator new(size_t size) {
+  ++requests;
   size_t seen = largest.load();
   while (size > seen && !largest.compare_exchange_weak(seen, size)) {
   }
@@ -35,8 +38,12 @@ void* operator new(size_t size) {
     return p;
   throw std::bad_alloc();
 }
+// operator new above is malloc's, so free is its match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -169,16 +176,11 @@ TEST(ReadWav, EveryBuildReadsAFileAsLibsndfileDoes) {
 }
 
 #if !defined(_WIN32)
-TEST(ReadWav, AHeaderClaimThroughAPipeAllocatesNothingOfItsSize) {
-  // Through a pipe the reader cannot see the data's real length: a header
-  // claiming 256 MiB before three samples must cost what the samples cost.
-  const std::string fifo = "wav_read_test_pipe.wav";
-  std::remove(fifo.c_str());
-  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-  std::thread writer([&] {
-    std::string bytes = riff(fmt(3, 1, 32) + chunk("data", "", 256u << 20));
-    bytes.append(reinterpret_cast<const char*>(kSamples.data()), 3 * sizeof(float));
-    int fd = open(fifo.c_str(), O_WRONLY);
+// Makes a pipe at `fifo` and writes `bytes` into it from a thread of its own.
+std::thread writeIntoPipe(const std::string& fifo, std::string bytes) {
+  EXPECT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  return std::thread([fifo, bytes = std::move(bytes)] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
     if (fd < 0)
       return;
     for (size_t done = 0; done < bytes.size();) {
@@ -189,6 +191,16 @@ TEST(ReadWav, AHeaderClaimThroughAPipeAllocatesNothingOfItsSize) {
     }
     close(fd);
   });
+}
+
+TEST(ReadWav, AHeaderClaimThroughAPipeAllocatesNothingOfItsSize) {
+  // Through a pipe the reader cannot see the data's real length: a header
+  // claiming 256 MiB before three samples must cost what the samples cost.
+  const std::string fifo = "wav_read_test_pipe.wav";
+  std::remove(fifo.c_str());
+  std::string bytes = riff(fmt(3, 1, 32) + chunk("data", "", 256u << 20));
+  bytes.append(reinterpret_cast<const char*>(kSamples.data()), 3 * sizeof(float));
+  std::thread writer = writeIntoPipe(fifo, bytes);
   largest = 0;
   std::vector<float> got;
   std::string error;
@@ -199,6 +211,188 @@ TEST(ReadWav, AHeaderClaimThroughAPipeAllocatesNothingOfItsSize) {
   ASSERT_TRUE(ok) << error;
   EXPECT_EQ(std::vector<float>(kSamples.begin(), kSamples.begin() + 3), got);
   EXPECT_LT(biggest, size_t{1} << 20) << "one allocation of " << biggest << " bytes";
+}
+#endif
+
+// A file's signal is read a window at a time as the run asks: whatever the
+// stretches, it renders the samples that were written, then 0.
+struct Opener {
+  const char* name;
+  host::WavOpener open;
+};
+std::vector<Opener> openers() {
+  std::vector<Opener> out = {{"openWav", host::openWav}};
+#if !defined(_WIN32)
+  out.push_back({"openWaveFile", host::openWaveFile});
+#endif
+  return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+}
+
+// The first `count` samples rendered from `start` against the model; the
+// first difference, if any.
+::testing::AssertionResult rendersAsModel(const host::Signal& s, int64_t start, int count,
+                                          float (*model)(int64_t), const char* what) {
+  std::vector<float> got(static_cast<size_t>(count), -9.0f);
+  s.render(start, got.data(), count);
+  for (int i = 0; i < count; ++i)
+    if (const float want = model(start + i); std::memcmp(&got[i], &want, sizeof(float)) != 0)
+      return ::testing::AssertionFailure() << what << " from " << start << ": sample " << start + i << " is "
+                                           << got[i] << ", not " << model(start + i);
+  return ::testing::AssertionSuccess();
+}
+
+// 40000 frames, over two windows: a float file, and a stereo 16-bit one whose
+// data chunk claims more than the file holds and ends in half a frame.
+constexpr int64_t kFrames = 40000;
+float floatAt(int64_t n) { return static_cast<float>(n % 4099 - 2049) / 1024.0f; }
+int16_t shortAt(int64_t n) { return static_cast<int16_t>((n * 37) % 65536 - 32768); }
+std::string floatFile() {
+  std::string data;
+  for (int64_t n = 0; n < kFrames; ++n) {
+    const float v = floatAt(n);
+    data.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  return riff(fmt(3, 1, 32) + chunk("data", data));
+}
+std::string shortFile() {
+  std::string data;
+  for (int64_t n = 0; n < kFrames; ++n)
+    data += le(static_cast<uint16_t>(shortAt(n)), 2) + le(static_cast<uint16_t>(-shortAt(n)), 2);
+  data += le(0x1234, 2);  // half a frame
+  return riff(fmt(1, 2, 16) + chunk("data", data, 4 * 100000));
+}
+
+// What each row renders at sample n: the file's sample where the signal
+// streams and the run reaches, else 0.
+float floatWhole(int64_t n) { return n < kFrames ? floatAt(n) : 0.0f; }
+float floatRange(int64_t n) { return n >= 30000 && n < 35000 ? floatAt(n) : 0.0f; }
+float floatRun(int64_t n) { return n < 25000 ? floatAt(n) : 0.0f; }
+float shortWhole(int64_t n) { return n < kFrames ? static_cast<float>(shortAt(n)) / 32768.0f : 0.0f; }
+float shortLate(int64_t n) { return n >= 17000 && n < kFrames ? static_cast<float>(shortAt(n)) / 32768.0f : 0.0f; }
+
+TEST(StreamedSignal, RendersTheFileInAnyBlocks) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* range;
+    int64_t length;
+    float (*model)(int64_t);
+  } rows[] = {
+      {"float", floatFile(), "", INT64_MAX, floatWhole},
+      {"float, streaming in 30000 .. 35000", floatFile(), "@30000-35000", INT64_MAX, floatRange},
+      {"float, a run of 25000", floatFile(), "", 25000, floatRun},
+      {"stereo 16-bit cut short", shortFile(), "", INT64_MAX, shortWhole},
+      {"stereo 16-bit from 17000 on", shortFile(), "@17000-1000000", INT64_MAX, shortLate},
+  };
+  const std::string path = "wav_read_test_stream.wav";
+  for (const auto& row : rows) {
+    writeFile(path, row.bytes);
+    for (const auto& [name, open] : openers()) {
+      for (int block : {1, 64, 1000, 4097, 8192}) {
+        SCOPED_TRACE(std::string(name) + ": " + row.name + ", blocks of " + std::to_string(block));
+        host::Signal s;
+        std::string error;
+        ASSERT_TRUE(host::Signal::parse("wav:" + path + row.range, 44100, &s, &error, row.length, open)) << error;
+        // Each block, then its second half again, as a runner re-renders
+        // an input from where a module switched it.
+        for (int64_t at = 0; at < kFrames + 3000; at += block) {
+          ASSERT_TRUE(rendersAsModel(s, at, block, row.model, "a block"));
+          ASSERT_TRUE(rendersAsModel(s, at + block / 2, block - block / 2, row.model, "its second half again"));
+        }
+        EXPECT_FALSE(s.failed(&error)) << error;
+      }
+    }
+  }
+  std::remove(path.c_str());
+}
+
+TEST(StreamedSignal, AStretchBeforeTheWindowReadsTheFileAgain) {
+  const std::string path = "wav_read_test_back.wav";
+  writeFile(path, shortFile());
+  for (const auto& [name, open] : openers()) {
+    SCOPED_TRACE(name);
+    host::Signal s, copy;
+    std::string error;
+    ASSERT_TRUE(host::Signal::parse("wav:" + path, 44100, &s, &error, INT64_MAX, open)) << error;
+    copy = s;
+    EXPECT_TRUE(rendersAsModel(s, 39000, 2000, shortWhole, "past the end"));
+    EXPECT_TRUE(rendersAsModel(copy, 5, 100, shortWhole, "a copy, back at the start"));
+    EXPECT_TRUE(rendersAsModel(s, 20000, 8192, shortWhole, "on again"));
+    EXPECT_TRUE(rendersAsModel(copy, 0, 3, shortWhole, "back again"));
+    EXPECT_FALSE(s.failed(&error)) << error;
+    EXPECT_EQ(path, copy.file());
+  }
+  EXPECT_EQ("", host::Signal::constant(1).file());
+  std::remove(path.c_str());
+}
+
+// Rendering a file of 64 windows costs one window, allocated when the
+// signal is made, and nothing while it renders.
+TEST(ReadWav, ALongFileRendersInAWindowOfMemory) {
+  const std::string path = "wav_read_test_window.wav";
+  const int64_t frames = int64_t{1} << 20;
+  {
+    std::vector<float> samples(static_cast<size_t>(frames));
+    for (int64_t n = 0; n < frames; ++n)
+      samples[static_cast<size_t>(n)] = floatAt(n);
+    std::string error;
+    ASSERT_TRUE(host::writeWav(path, samples, 44100, &error)) << error;
+  }
+  constexpr size_t kWindowBytes = 16384 * sizeof(float);
+  for (const auto& [name, open] : openers()) {
+    SCOPED_TRACE(name);
+    largest = 0;
+    host::Signal s;
+    std::string error;
+    ASSERT_TRUE(host::Signal::parse("wav:" + path, 44100, &s, &error, INT64_MAX, open)) << error;
+    EXPECT_LE(largest.load(), kWindowBytes) << "one allocation of " << largest.load() << " bytes";
+    std::vector<float> block(8192);
+    int64_t wrong = -1;
+    requests = 0;
+    for (int64_t at = 0; at < frames && wrong < 0; at += 8192) {
+      s.render(at, block.data(), 8192);
+      for (int i = 0; i < 8192 && wrong < 0; ++i)
+        if (block[static_cast<size_t>(i)] != floatAt(at + i))
+          wrong = at + i;
+    }
+    EXPECT_EQ(0u, requests.load()) << "allocations while rendering";
+    EXPECT_EQ(-1, wrong) << "the first sample rendered wrong";
+  }
+  std::remove(path.c_str());
+}
+
+#if !defined(_WIN32)
+TEST(StreamedSignal, APipeRendersInBlocksWithoutGoingBack) {
+  // A pipe cannot be read again: a block rendered again must come from what
+  // is held. (libsndfile reads pipes, the own reader does not.)
+  const std::string fifo = "wav_read_test_stream_pipe.wav";
+  const std::string bytes = floatFile();
+  std::remove(fifo.c_str());
+  std::thread writer = writeIntoPipe(fifo, bytes);
+  host::Signal s;
+  std::string error;
+  const bool parsed = host::Signal::parse("wav:" + fifo, 44100, &s, &error);
+  // Blocks that straddle where one window's reading ends, all of them, so
+  // that the writer is done.
+  std::string wrong;
+  for (int64_t at = 0; parsed && at < kFrames + 5000; at += 5000) {
+    for (auto r : {rendersAsModel(s, at, 5000, floatWhole, "a block"),
+                   rendersAsModel(s, at + 1, 4999, floatWhole, "all but its first sample again")})
+      if (!r && wrong.empty())
+        wrong = r.message();
+  }
+  EXPECT_EQ("", wrong);
+  EXPECT_FALSE(s.failed(&error)) << error;
+  writer.join();
+  std::remove(fifo.c_str());
+  ASSERT_TRUE(parsed) << error;
 }
 #endif
 
