@@ -19,31 +19,10 @@
 #endif
 
 #include "signals.h"
+#include "watched_new.h"
 
-namespace {
-
-// The largest single request to operator new since the last reset, and
-// how many there were.
-std::atomic<size_t> largest{0};
-std::atomic<size_t> requests{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  ++requests;
-  size_t seen = largest.load();
-  while (size > seen && !largest.compare_exchange_weak(seen, size)) {
-  }
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-// operator new above is malloc's, so free is its match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using watchedNew::largest;
+using watchedNew::requests;
 
 namespace {
 
