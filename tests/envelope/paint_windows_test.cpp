@@ -40,7 +40,8 @@ TEST(EditorPixels, BackgroundFromItsPinsAndTheCurve) {
     e.paint(200, 100, surface.hdc());
     GdiFlush();
     std::string error;
-    EXPECT_TRUE(surface.savePng(r.png, &error)) << error;
+    host::NewFile png;
+    EXPECT_TRUE(surface.savePng(r.png, &png, &error) && png.keep(&error)) << error;
 
     EXPECT_EQ(0x004080u, surface.pixel(103, 20)) << "above the curve";
     EXPECT_EQ(0x004080u, surface.pixel(20, 80)) << "above the curve at column 20";
