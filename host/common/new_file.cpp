@@ -35,20 +35,15 @@ using Native = std::string;
 
 // The new files not yet in place, for a handler that stops the process. It
 // only reads the list; a change to it is made with the handler held off.
-std::vector<Native>& pending() {
-  static std::vector<Native> files;
-  return files;
-}
+// Made before main, so that a handler never makes it.
+std::vector<Native> g_pending;
 
 #if defined(_WIN32)
 
 // A console control handler runs on a thread of its own.
-std::mutex& pendingLock() {
-  static std::mutex lock;
-  return lock;
-}
+std::mutex g_pendingLock;
 struct HoldOff {
-  std::lock_guard<std::mutex> guard{pendingLock()};
+  std::lock_guard<std::mutex> guard{g_pendingLock};
 };
 
 #else
@@ -76,7 +71,7 @@ class HoldOff {
 
 void forget(const Native& temp) {
   HoldOff hold;
-  auto& files = pending();
+  auto& files = g_pending;
   for (size_t i = 0; i < files.size(); ++i)
     if (files[i] == temp) {
       files[i].swap(files.back());
@@ -248,7 +243,7 @@ bool NewFile::open(const std::string& path, std::string* error) {
                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       temp_ = temp;
-      pending().push_back(temp);
+      g_pending.push_back(temp);
     } else if (GetLastError() != ERROR_FILE_EXISTS) {
       return fail(windowsErrorText(GetLastError()), error);
     }
@@ -299,7 +294,7 @@ bool NewFile::keep(std::string* error) {
 
 void removeNewFiles() {
   HoldOff hold;
-  for (const Native& temp : pending())
+  for (const Native& temp : g_pending)
     DeleteFileW(temp.c_str());
 }
 
@@ -354,7 +349,7 @@ bool NewFile::open(const std::string& path, std::string* error) {
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       temp_ = temp;
-      pending().push_back(temp);
+      g_pending.push_back(temp);
     } else if (errno != EEXIST) {
       return fail(std::strerror(errno), error);
     }
@@ -408,7 +403,7 @@ bool NewFile::keep(std::string* error) {
 }
 
 void removeNewFiles() {
-  for (const Native& temp : pending())
+  for (const Native& temp : g_pending)
     unlink(temp.c_str());
 }
 
