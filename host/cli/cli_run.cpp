@@ -41,7 +41,6 @@ struct PinOption {
 // What the options ask of a run, once read and checked.
 struct RunPlan {
   RunSettings settings;
-  std::string library;
   int32_t printPin = -1;
   std::vector<std::pair<int32_t, std::string>> wavs;
 };
@@ -56,7 +55,6 @@ int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
     return fail(error, code);
 
   RunSettings& settings = plan->settings;
-  plan->library = args[0];
   std::vector<PinOption> pinOptions;  // applied after the settings
   const auto values = session.valueOptions();
   for (size_t i = 1 + used; i < args.size(); ++i) {
@@ -166,7 +164,6 @@ int runPlan(RunSession& session, const RunPlan& plan) {
       return fail(error);
     runner.addSink(pin, files.back().get());
   }
-  const Doing doing("running " + plan.library);
   if (!session.run(settings, !settings.calls && printPin < 0, &error))
     return fail(error);
   std::set<int32_t> outputs(printPin >= 0 ? std::set<int32_t>{printPin} : std::set<int32_t>{});

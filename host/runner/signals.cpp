@@ -129,9 +129,9 @@ class FileWatch {
   Stamp opened_;
 };
 
-std::string changedWhileRead(const std::string& path) {
-  return "cannot read " + path + ": the file changed while it was read";
-}
+// Data that ends early in a file that changed since it was opened (cut short,
+// rewritten): samples were lost.
+constexpr char kChanged[] = ": the file changed while it was read";
 
 // Little-endian words of 2 or 4 bytes.
 uint32_t word(const char* at, int bytes) {
@@ -146,7 +146,7 @@ class WaveFileStream final : public WavStream {
  public:
   // Reads by `fd`, which it closes.
   WaveFileStream(int fd, std::string path)
-      : buf_(fd, std::ios::in | std::ios::binary), in_(&buf_), path_(std::move(path)), watch_(duplicate(fd)) {}
+      : WavStream(std::move(path)), buf_(fd, std::ios::in | std::ios::binary), in_(&buf_), watch_(duplicate(fd)) {}
 
   // The header, read up to the first frame.
   std::istream& header() { return in_; }
@@ -177,10 +177,10 @@ class WaveFileStream final : public WavStream {
       left_ -= got;
       if (got < want) {
         ended_ = true;
-        if (error_.empty() && in_.bad())
-          error_ = "cannot read " + path_ + ": a read failed";
-        else if (error_.empty() && watch_.changed())
-          error_ = changedWhileRead(path_);
+        if (in_.bad())
+          fail(": a read failed");
+        else if (watch_.changed())
+          fail(kChanged);
       }
     }
     return done;
@@ -189,8 +189,7 @@ class WaveFileStream final : public WavStream {
   bool rewind() override {
     in_.clear();
     if (data_ < 0 || !in_.seekg(data_)) {
-      if (error_.empty())
-        error_ = "cannot read " + path_ + " again from its start";
+      fail(" again from its start");
       return false;
     }
     left_ = frames_;
@@ -201,7 +200,6 @@ class WaveFileStream final : public WavStream {
  private:
   __gnu_cxx::stdio_filebuf<char> buf_;
   std::istream in_;
-  std::string path_;
   FileWatch watch_;
   std::streampos data_;  // the first frame
   bool float_ = false;
@@ -215,9 +213,9 @@ class WaveFileStream final : public WavStream {
 class SndfileStream final : public WavStream {
  public:
   SndfileStream(SNDFILE* f, int channels, std::string path, int64_t limit)
-      : f_(f), path_(std::move(path)),
+      : WavStream(std::move(path)), f_(f),
         // A pipe's end opened for the watch does not wait for a writer.
-        watch_(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), channels_(std::max(channels, 1)),
+        watch_(::open(this->path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), channels_(std::max(channels, 1)),
         // A chunk's frames at a time: the header's frame count is a claim (a
         // pipe or a compressed file can say anything), not a size to allocate.
         chunk_(std::max(1, 16384 / channels_)), limit_(std::max<int64_t>(limit, 0)), left_(limit_),
@@ -232,14 +230,13 @@ class SndfileStream final : public WavStream {
       const sf_count_t n = sf_readf_float(f_, frames_.data(), std::min({chunk_, left_, count - done}));
       if (const int status = sf_error(f_); status != SF_ERR_NO_ERROR) {
         ended_ = true;
-        if (error_.empty())
-          error_ = "cannot read " + path_ + ": " + sf_error_number(status);
+        fail(std::string(": ") + sf_error_number(status));
         break;
       }
       if (n <= 0) {
         ended_ = true;
-        if (error_.empty() && watch_.changed())
-          error_ = changedWhileRead(path_);
+        if (watch_.changed())
+          fail(kChanged);
         break;
       }
       for (sf_count_t i = 0; i < n; ++i)
@@ -252,8 +249,7 @@ class SndfileStream final : public WavStream {
 
   bool rewind() override {
     if (sf_seek(f_, 0, SEEK_SET) != 0) {
-      if (error_.empty())
-        error_ = "cannot read " + path_ + " again from its start";
+      fail(" again from its start");
       return false;
     }
     left_ = limit_;
@@ -263,7 +259,6 @@ class SndfileStream final : public WavStream {
 
  private:
   SNDFILE* f_;
-  std::string path_;
   FileWatch watch_;
   int channels_;
   int64_t chunk_, limit_, left_;
@@ -296,10 +291,9 @@ bool readAll(std::unique_ptr<WavStream> stream, std::vector<float>* samples, std
 // be rendered again; a stretch before the window reads the file from its start.
 class Signal::Window {
  public:
-  Window(std::string path, std::unique_ptr<WavStream> stream)
-      : path_(std::move(path)), stream_(std::move(stream)), samples_(kSize) {}
+  explicit Window(std::unique_ptr<WavStream> stream) : stream_(std::move(stream)), samples_(kSize) {}
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return stream_->path(); }
   const std::string& error() const { return stream_->error(); }
 
   // Samples at ... at + count - 1, 0 past the data's end.
@@ -342,7 +336,6 @@ class Signal::Window {
     ended_ = got < want;
   }
 
-  std::string path_;
   std::unique_ptr<WavStream> stream_;
   std::vector<float> samples_;
   int64_t begin_ = 0;  // the sample samples_[0] holds
@@ -409,7 +402,7 @@ bool Signal::parse(const std::string& text, int sampleRate, Signal* out, std::st
     std::unique_ptr<WavStream> stream = path.empty() ? nullptr : open(path, &why, std::min(length, s.to_));
     if (!stream)
       return bad(why.empty() ? "expected wav:FILE" : why);
-    s.wav_ = std::make_shared<Window>(path, std::move(stream));
+    s.wav_ = std::make_shared<Window>(std::move(stream));
     // The first window now: a file whose samples cannot be read at all is
     // refused before the run.
     float first;

@@ -16,16 +16,26 @@ namespace host {
 // for, so a long file costs no more memory than a short one.
 class WavStream {
  public:
+  explicit WavStream(std::string path) : path_(std::move(path)) {}
   virtual ~WavStream() = default;
   // The next samples, up to `count`: fewer only where the data or the limit
   // it was opened with ends, or where reading failed (error() says why).
   virtual int64_t read(float* out, int64_t count) = 0;
   // Back to the first sample; false when the file cannot go back (a pipe).
   virtual bool rewind() = 0;
+  const std::string& path() const { return path_; }
   // A one-line reason naming the file once reading failed, else "".
   const std::string& error() const { return error_; }
 
  protected:
+  // Keeps the first failure: "cannot read PATH" + `what`.
+  void fail(const std::string& what) {
+    if (error_.empty())
+      error_ = "cannot read " + path_ + what;
+  }
+
+ private:
+  std::string path_;
   std::string error_;
 };
 
