@@ -20,7 +20,6 @@
 #include <windows.h>
 #else
 #include <sndfile.h>
-#include <unistd.h>
 #endif
 
 namespace host {
@@ -70,67 +69,21 @@ int openToRead(const std::string& path) {
 #endif
 }
 
-int duplicate(int fd) {
+// The size of the regular file open as `fd`, -1 for anything else (a pipe).
+int64_t regularSize(int fd) {
 #if defined(_WIN32)
-  return _dup(fd);
+  struct _stat64 st;
+  return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG ? st.st_size : -1;
 #else
-  return ::dup(fd);
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
 #endif
 }
 
-// What a regular file was when it was opened. A read that ends early has met
-// the file's own end unless the file changed since (cut short, rewritten):
-// then samples were lost, and that is a failure, not silence. A file removed
-// while it is read is not changed: what it held can still be read.
-class FileWatch {
- public:
-  // Watches the file open as `fd`, a descriptor of its own.
-  explicit FileWatch(int fd) : fd_(fd) { watching_ = fd_ >= 0 && stamp(&opened_); }
-  ~FileWatch() {
-#if defined(_WIN32)
-    if (fd_ >= 0)
-      _close(fd_);
-#else
-    if (fd_ >= 0)
-      ::close(fd_);
-#endif
-  }
-  FileWatch(const FileWatch&) = delete;
-  FileWatch& operator=(const FileWatch&) = delete;
-
-  bool changed() const {
-    Stamp now;
-    return watching_ && (!stamp(&now) || now != opened_);
-  }
-
- private:
-  struct Stamp {
-    int64_t size = 0, seconds = 0, nanoseconds = 0;
-    bool operator==(const Stamp&) const = default;
-  };
-  // False for anything but a regular file.
-  bool stamp(Stamp* s) const {
-#if defined(_WIN32)
-    struct _stat64 st;
-    if (_fstat64(fd_, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
-      return false;
-    *s = {st.st_size, st.st_mtime, 0};
-#else
-    struct stat st;
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-      return false;
-    *s = {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-#endif
-    return true;
-  }
-
-  int fd_;
-  bool watching_ = false;
-  Stamp opened_;
-};
-
-// Data that ends early in a file that changed since it was opened (cut short,
-// rewritten): samples were lost.
+// A read that ends before the frames a regular file held when it was opened:
+// it was cut short under the run, and samples were lost. One that ends where
+// the file ended then is no failure, however the file was touched or grown
+// since; a pipe ends where its writer stops.
 constexpr char kChanged[] = ": the file changed while it was read";
 
 // Little-endian words of 2 or 4 bytes.
@@ -146,7 +99,7 @@ class WaveFileStream final : public WavStream {
  public:
   // Reads by `fd`, which it closes.
   WaveFileStream(int fd, std::string path)
-      : WavStream(std::move(path)), buf_(fd, std::ios::in | std::ios::binary), in_(&buf_), watch_(duplicate(fd)) {}
+      : WavStream(std::move(path)), buf_(fd, std::ios::in | std::ios::binary), in_(&buf_) {}
 
   // The header, read up to the first frame.
   std::istream& header() { return in_; }
@@ -155,8 +108,15 @@ class WaveFileStream final : public WavStream {
     float_ = format == 3;
     frameBytes_ = channels * (bits / 8);
     chunkFrames_ = std::max<int64_t>(1, 16384 / channels);
-    // The frames the chunk claims, no more than the run needs.
-    frames_ = left_ = std::clamp<int64_t>(limit, 0, dataBytes / frameBytes_);
+    // The frames the chunk claims, no more than the run needs, nor than a
+    // regular file held after the data's start when it was opened: what is
+    // written to it later is not read.
+    int64_t frames = dataBytes / frameBytes_;
+    const int64_t size = regularSize(buf_.fd());
+    regular_ = size >= 0;
+    if (regular_)
+      frames = std::min<int64_t>(frames, std::max<int64_t>(0, size - static_cast<int64_t>(data_)) / frameBytes_);
+    frames_ = left_ = std::clamp<int64_t>(limit, 0, frames);
     bytes_.resize(static_cast<size_t>(chunkFrames_ * frameBytes_));
   }
 
@@ -179,7 +139,7 @@ class WaveFileStream final : public WavStream {
         ended_ = true;
         if (in_.bad())
           fail(": a read failed");
-        else if (watch_.changed())
+        else if (regular_)
           fail(kChanged);
       }
     }
@@ -200,9 +160,8 @@ class WaveFileStream final : public WavStream {
  private:
   __gnu_cxx::stdio_filebuf<char> buf_;
   std::istream in_;
-  FileWatch watch_;
   std::streampos data_;  // the first frame
-  bool float_ = false;
+  bool float_ = false, regular_ = false;
   int64_t frameBytes_ = 1, chunkFrames_ = 1, frames_ = 0, left_ = 0;
   bool ended_ = false;
   std::vector<char> bytes_;
@@ -210,15 +169,22 @@ class WaveFileStream final : public WavStream {
 
 #if !defined(_WIN32)
 
+// The size of the regular file at `path`, -1 for anything else.
+int64_t regularSize(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+}
+
 class SndfileStream final : public WavStream {
  public:
-  SndfileStream(SNDFILE* f, int channels, std::string path, int64_t limit)
-      : WavStream(std::move(path)), f_(f),
-        // A pipe's end opened for the watch does not wait for a writer.
-        watch_(::open(this->path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), channels_(std::max(channels, 1)),
+  SndfileStream(SNDFILE* f, const SF_INFO& info, std::string path, int64_t limit)
+      : WavStream(std::move(path)), f_(f), channels_(std::max(info.channels, 1)),
         // A chunk's frames at a time: the header's frame count is a claim (a
         // pipe or a compressed file can say anything), not a size to allocate.
         chunk_(std::max(1, 16384 / channels_)), limit_(std::max<int64_t>(limit, 0)), left_(limit_),
+        opened_(regularSize(this->path())),
+        // libsndfile bounds an uncompressed file's frames by its length.
+        held_(opened_ >= 0 && info.seekable ? std::clamp<int64_t>(info.frames, 0, limit_) : 0),
         frames_(static_cast<size_t>(chunk_) * static_cast<size_t>(channels_)) {}
   ~SndfileStream() override { sf_close(f_); }
   SndfileStream(const SndfileStream&) = delete;
@@ -235,7 +201,7 @@ class SndfileStream final : public WavStream {
       }
       if (n <= 0) {
         ended_ = true;
-        if (watch_.changed())
+        if (limit_ - left_ < held_ && shrunk())
           fail(kChanged);
         break;
       }
@@ -258,10 +224,21 @@ class SndfileStream final : public WavStream {
   }
 
  private:
+  // A compressed file's count is its header's claim, or unknown: ending
+  // before it loses samples only where the file is shorter now than it was.
+  // Asked by name, as libsndfile opens the file itself (by a descriptor it
+  // would no longer tell some formats by the name's extension); a file
+  // removed since still holds what it held.
+  bool shrunk() const {
+    const int64_t now = regularSize(path());
+    return now >= 0 && now < opened_;
+  }
+
   SNDFILE* f_;
-  FileWatch watch_;
   int channels_;
   int64_t chunk_, limit_, left_;
+  int64_t opened_;  // the file's size when it was opened, -1 for a pipe
+  int64_t held_;    // the frames it held then, no more than the limit
   bool ended_ = false;
   std::vector<float> frames_;
 };
@@ -483,7 +460,7 @@ std::unique_ptr<WavStream> openWav(const std::string& path, std::string* error, 
       *error = "cannot read " + path + ": " + sf_strerror(nullptr);
     return nullptr;
   }
-  return std::make_unique<SndfileStream>(f, info.channels, path, limit);
+  return std::make_unique<SndfileStream>(f, info, path, limit);
 }
 
 #else
