@@ -38,8 +38,12 @@ std::vector<std::string>& doings() {
   return stack;
 }
 
-std::vector<NewFile>& filesWhenDone() {
-  static std::vector<NewFile> files;
+struct FileWhenDone {
+  NewFile file;
+  std::string wrote;
+};
+std::vector<FileWhenDone>& filesWhenDone() {
+  static std::vector<FileWhenDone> files;
   return files;
 }
 
@@ -133,7 +137,7 @@ Doing::~Doing() {
     doings().pop_back();
 }
 
-std::string sameFile(const std::vector<NamedFile>& files) {
+std::string claimFiles(const std::vector<NamedFile>& files, const std::string& printer) {
   std::vector<FileIdentity> ids;
   for (const NamedFile& f : files)
     ids.push_back(identify(f.path));
@@ -148,10 +152,18 @@ std::string sameFile(const std::vector<NamedFile>& files) {
         return a.what + " and " + b.what + " are the same file";
       }
     }
+  std::vector<std::string> standardOutput;
+  for (const NamedFile& f : files)
+    if (f.written && isStandardOutput(f.path)) {
+      if (!printer.empty())
+        return printer + " and " + f.what + " both write to standard output";
+      standardOutput.push_back(f.path);
+    }
+  giveStandardOutputTo(std::move(standardOutput));
   return {};
 }
 
-void keepWhenDone(NewFile file) { filesWhenDone().push_back(std::move(file)); }
+void keepWhenDone(NewFile file, std::string wrote) { filesWhenDone().push_back({std::move(file), std::move(wrote)}); }
 
 int fail(const std::string& message, int code) {
   std::fprintf(stderr, "wbhost: %s\n", message.c_str());
@@ -254,10 +266,16 @@ int main(const Args& args) {
   if (!finishOutput(stdout, "standard output", &error) && code == kExitOk)
     code = fail(error);
   // The command's files take their places only when all of it succeeded.
-  for (NewFile& file : filesWhenDone())
+  for (auto& [file, wrote] : filesWhenDone()) {
     if (code == kExitOk && !file.keep(&error))
       code = fail(error);
+    else if (code == kExitOk && !wrote.empty())
+      std::printf("%s\n", wrote.c_str());
+  }
   filesWhenDone().clear();
+  if (!finishOutput(stdout, "standard output", &error) && code == kExitOk)
+    code = fail(error);
+  takeBackStandardOutput();
   return code;
 }
 

@@ -122,10 +122,10 @@ void addStepFiles(const std::vector<GuiStep>& steps, std::vector<NamedFile>* fil
       files->push_back({"step '" + step.text + "'", step.file, true});
 }
 
-std::string sameFileInSteps(const std::string& library, const std::vector<GuiStep>& steps) {
+std::string claimStepFiles(const std::string& library, const std::vector<GuiStep>& steps) {
   std::vector<NamedFile> files = {{"the library " + library, library, false}};
   addStepFiles(steps, &files);
-  return sameFile(files);
+  return claimFiles(files);
 }
 
 int runGuiSteps(const std::vector<GuiStep>& steps, GuiStepRunner& gui, std::FILE* out) {
@@ -157,9 +157,7 @@ int paintStep(const GuiStep& step, const std::function<int32_t(HDC)>& draw, std:
       fail(error);
       ++problems;
     } else {
-      keepWhenDone(std::move(file));
-      if (out)
-        std::fprintf(out, "wrote %s\n", step.file.c_str());
+      keepWhenDone(std::move(file), out ? "wrote " + step.file : std::string());
     }
   }
   if (out)

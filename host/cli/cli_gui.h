@@ -35,8 +35,8 @@ bool parseGuiSteps(const Args& args, size_t from, const std::set<GuiStep::Kind>&
 
 // The files the steps write.
 void addStepFiles(const std::vector<GuiStep>& steps, std::vector<NamedFile>* files);
-// sameFile() of the library and the files the steps write.
-std::string sameFileInSteps(const std::string& library, const std::vector<GuiStep>& steps);
+// claimFiles() of the library and the files the steps write.
+std::string claimStepFiles(const std::string& library, const std::vector<GuiStep>& steps);
 
 // What a generation's verb does with each step.
 class GuiStepRunner {

@@ -97,7 +97,7 @@ int gui(const Args& args) {
                      &steps, &error) ||
       !readPins(steps, &pins, &error))
     return fail(error, kExitUsage);
-  if (std::string why = sameFileInSteps(args[0], steps); !why.empty())
+  if (std::string why = claimStepFiles(args[0], steps); !why.empty())
     return fail(why, kExitUsage);
 
   NewestLibrary library;

@@ -300,7 +300,7 @@ int gui(const Args& args) {
   std::string error;
   if (!parseGuiSteps(args, 1, olderGuiStepKinds(), &steps, &error))
     return fail(error, kExitUsage);
-  if (std::string why = sameFileInSteps(args[0], steps); !why.empty())
+  if (std::string why = claimStepFiles(args[0], steps); !why.empty())
     return fail(why, kExitUsage);
   OlderLibrary library;
   if (!library.open(args[0], &error))

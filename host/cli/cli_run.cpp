@@ -142,7 +142,7 @@ int readOptions(const Args& args, RunSession& session, RunPlan* plan) {
     if (std::string why = wavLimit(settings.samples, settings.rate); !why.empty())
       return fail("--wav: " + why, kExitUsage);
   session.addFiles(&files);
-  if (std::string why = sameFile(files); !why.empty())
+  if (std::string why = claimFiles(files, printPin >= 0 ? "--print" : ""); !why.empty())
     return fail(why, kExitUsage);
   return kExitOk;
 }
@@ -159,7 +159,7 @@ int runPlan(RunSession& session, const RunPlan& plan) {
   if (printPin >= 0)
     runner.addSink(printPin, &print);
   for (const auto& [pin, path] : wavs) {
-    files.push_back(std::make_unique<WavSink>(path, settings.rate));
+    files.push_back(std::make_unique<WavSink>(path, settings.rate, settings.samples));
     if (!files.back()->ok(&error))
       return fail(error);
     runner.addSink(pin, files.back().get());
@@ -174,14 +174,15 @@ int runPlan(RunSession& session, const RunPlan& plan) {
       return fail("the module wrote nothing to output " + std::to_string(pin));
   if (printPin >= 0 && !print.finish(&error))
     return fail(error);
-  for (const auto& file : files) {
+  for (const auto& file : files)
     if (!file->complete(&error))
       return fail(error);
+  for (const auto& file : files) {
+    std::string wrote;
     if (printPin < 0)
-      std::printf("wrote %s (%lld samples)\n", file->path().c_str(), file->samples());
+      wrote = "wrote " + file->path() + " (" + std::to_string(file->samples()) + " samples)";
+    keepWhenDone(std::move(file->file()), std::move(wrote));
   }
-  for (const auto& file : files)
-    keepWhenDone(std::move(file->file()));
   if (settings.calls)
     session.printCalls();
   return kExitOk;

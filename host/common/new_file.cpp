@@ -1,6 +1,7 @@
 #include "new_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -15,11 +16,15 @@
 
 #include "system_error.h"
 #else
-#include <csignal>
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/falloc.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +43,29 @@ using Native = std::string;
 // Made before main, so that a handler never makes it.
 std::vector<Native> g_pending;
 
+// Standard output's own descriptor while files the command writes have it
+// (-1 while it is the host's), and their names: once given, /dev/stdout
+// names what the host prints instead.
+int g_standardOutput = -1;
+std::vector<std::string> g_standardOutputNames;
+
+bool givenStandardOutput(const std::string& path) {
+  for (const std::string& name : g_standardOutputNames)
+    if (name == path)
+      return true;
+  return false;
+}
+
+// A descriptor of its own for what `fd` has open; one a program started
+// from here does not inherit.
+int duplicate(int fd) {
+#if defined(_WIN32)
+  return _dup(fd);
+#else
+  return fcntl(fd, F_DUPFD_CLOEXEC, 3);
+#endif
+}
+
 #if defined(_WIN32)
 
 // A console control handler runs on a thread of its own.
@@ -48,17 +76,12 @@ struct HoldOff {
 
 #else
 
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// The signals whose handler removes the new files; empty until it is set.
+sigset_t g_stops;
 
 class HoldOff {
  public:
-  HoldOff() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int s : kStopSignals)
-      sigaddset(&stops, s);
-    pthread_sigmask(SIG_BLOCK, &stops, &saved_);
-  }
+  HoldOff() { pthread_sigmask(SIG_BLOCK, &g_stops, &saved_); }
   ~HoldOff() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
   HoldOff(const HoldOff&) = delete;
   HoldOff& operator=(const HoldOff&) = delete;
@@ -86,6 +109,9 @@ unsigned nextTemp() {
   return ++count;
 }
 
+// The new file's bytes written over the existing file, a buffer at a time.
+constexpr size_t kCopyBuffer = 65536;
+
 #if defined(_WIN32)
 
 std::wstring widen(const std::string& text, UINT codePage) {
@@ -103,9 +129,18 @@ std::string narrow(const std::wstring& text) {
   return out;
 }
 
-// What an existing name is; type 0 when it names nothing that can be opened.
+// The full path of what a handle has open, links followed; "" when unknown.
+std::wstring finalPath(HANDLE h) {
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD n = GetFinalPathNameByHandleW(h, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  return n > 0 && n < MAX_PATH * 4 ? std::wstring(buffer, n) : std::wstring();
+}
+
+// What an existing name is; type 0, with the reason, when it names nothing
+// that can be opened.
 struct Found {
   DWORD type = 0;
+  DWORD error = 0;
   BY_HANDLE_FILE_INFORMATION info{};
   std::wstring finalPath;  // of a file on a disk, links followed
 };
@@ -114,15 +149,14 @@ Found find(const std::wstring& name) {
   Found found;
   HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
+  if (h == INVALID_HANDLE_VALUE) {
+    found.error = GetLastError();
     return found;
+  }
   found.type = GetFileType(h);
   if (found.type == FILE_TYPE_DISK) {
     GetFileInformationByHandle(h, &found.info);
-    wchar_t buffer[MAX_PATH * 4];
-    const DWORD n = GetFinalPathNameByHandleW(h, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n > 0 && n < MAX_PATH * 4)
-      found.finalPath.assign(buffer, n);
+    found.finalPath = finalPath(h);
   }
   CloseHandle(h);
   return found;
@@ -130,10 +164,27 @@ Found find(const std::wstring& name) {
 
 bool isDirectory(const Found& f) { return f.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
 
+// A name that opens nothing and yet is there: a link to a file that does
+// not exist (yet). Where it leads cannot be read everywhere, so it is not
+// followed; a move onto it would replace the link.
+bool linkToNothing(const std::wstring& name) {
+  if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return true;
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 BOOL WINAPI onConsoleStop(DWORD) {
   removeNewFiles();
   return FALSE;  // and the process ends as it would have
 }
+
+// The C library's abort ends the process once this returns.
+void onAbort(int) { removeNewFiles(); }
 
 #else
 
@@ -142,29 +193,56 @@ std::string dirName(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Where a name's links lead. A link the kernel makes up (behind /dev/stdout
-// stands /proc/self/fd/1) names an open file, not a place: `made` says so.
-std::string followLinks(const std::string& path, bool* made) {
+// Where a name's links lead; false, with errno, when they go round or cannot
+// be read: such a name is refused, never replaced. A link the kernel makes up
+// (behind /dev/stdout stands /proc/self/fd/1) names an open file, not a
+// place: `made` says so.
+bool followLinks(const std::string& path, std::string* target, bool* made) {
   *made = false;
   std::string p = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-      break;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = p;
+      return true;
+    }
     const std::string dir = dirName(p);
     struct statfs fs;
     if (statfs(dir.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
       *made = true;
-      break;
+      *target = p;
+      return true;
     }
-    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    const ssize_t n = readlink(p.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<size_t>(n) >= link.size())
-      break;
-    const std::string to(link.data(), static_cast<size_t>(n));
+    char link[PATH_MAX];
+    const ssize_t n = readlink(p.c_str(), link, sizeof link);
+    if (n < 0)
+      return false;
+    if (n == 0 || static_cast<size_t>(n) == sizeof link) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    const std::string to(link, static_cast<size_t>(n));
     p = to[0] == '/' ? to : dir + "/" + to;
   }
-  return p;
+  errno = ELOOP;
+  return false;
+}
+
+// Why an existing file cannot be opened for writing, in words; a file the
+// system keeps from being changed says which kind it is.
+std::string whyNotWritable(const std::string& target, int why) {
+  std::string reason = std::strerror(why);
+  const int fd = why == EPERM ? ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+  int flags = 0;
+  if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    if (flags & FS_IMMUTABLE_FL)
+      reason += " (the file is immutable)";
+    else if (flags & FS_APPEND_FL)
+      reason += " (the file is append-only)";
+  }
+  if (fd >= 0)
+    ::close(fd);
+  return reason;
 }
 
 void onStop(int signal) {
@@ -181,7 +259,15 @@ NewFile::NewFile(NewFile&& other) noexcept
     : path_(std::move(other.path_)),
       stream_(std::exchange(other.stream_, nullptr)),
       target_(std::move(other.target_)),
-      temp_(std::exchange(other.temp_, {})) {}
+      temp_(std::exchange(other.temp_, {})),
+#if defined(_WIN32)
+      existing_(std::exchange(other.existing_, nullptr)),
+      replaces_(other.replaces_) {
+}
+#else
+      existing_(std::exchange(other.existing_, -1)) {
+}
+#endif
 
 NewFile& NewFile::operator=(NewFile&& other) noexcept {
   if (this != &other) {
@@ -190,6 +276,12 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     stream_ = std::exchange(other.stream_, nullptr);
     target_ = std::move(other.target_);
     temp_ = std::exchange(other.temp_, {});
+#if defined(_WIN32)
+    existing_ = std::exchange(other.existing_, nullptr);
+    replaces_ = other.replaces_;
+#else
+    existing_ = std::exchange(other.existing_, -1);
+#endif
   }
   return *this;
 }
@@ -205,6 +297,15 @@ void NewFile::discard() {
   if (stream_)
     std::fclose(stream_);
   stream_ = nullptr;
+#if defined(_WIN32)
+  if (existing_)
+    CloseHandle(existing_);
+  existing_ = nullptr;
+#else
+  if (existing_ >= 0)
+    ::close(existing_);
+  existing_ = -1;
+#endif
   if (temp_.empty())
     return;
 #if defined(_WIN32)
@@ -221,6 +322,15 @@ void NewFile::discard() {
 bool NewFile::open(const std::string& path, std::string* error) {
   discard();
   path_ = path;
+  if (g_standardOutput >= 0 && givenStandardOutput(path)) {
+    const int fd = duplicate(g_standardOutput);
+    if (fd >= 0)
+      _setmode(fd, _O_BINARY);
+    stream_ = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (!stream_ && fd >= 0)
+      _close(fd);
+    return stream_ || fail(std::strerror(errno), error);
+  }
   const Found found = find(widen(path, CP_ACP));
   if (found.type == FILE_TYPE_DISK && isDirectory(found))
     return fail("Is a directory", error);
@@ -228,8 +338,25 @@ bool NewFile::open(const std::string& path, std::string* error) {
     stream_ = std::fopen(path.c_str(), "wb");
     return stream_ || fail(std::strerror(errno), error);
   }
-  if (found.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-    return fail(windowsErrorText(ERROR_ACCESS_DENIED), error);
+  if (found.type == 0 && found.error != ERROR_FILE_NOT_FOUND && found.error != ERROR_PATH_NOT_FOUND)
+    return fail(windowsErrorText(found.error), error);
+  if (found.type == 0 && found.error == ERROR_FILE_NOT_FOUND && linkToNothing(widen(path, CP_ACP)))
+    return fail("it is a link to a file that is not there", error);
+  replaces_ = found.type != 0;
+  if (replaces_) {
+    if (found.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+      return fail(windowsErrorText(ERROR_ACCESS_DENIED), error);
+    // Refused now rather than after the run: a file that cannot be written.
+    HANDLE h = CreateFileW(found.finalPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+      return fail(windowsErrorText(GetLastError()), error);
+    // Its other names would keep the old contents after a move.
+    if (found.info.nNumberOfLinks > 1)
+      existing_ = h;
+    else
+      CloseHandle(h);
+  }
   target_ = found.finalPath.empty() ? widen(path, CP_ACP) : found.finalPath;
   const size_t slash = target_.find_last_of(L"\\/");
   const std::wstring dir = slash == std::wstring::npos ? L"" : target_.substr(0, slash + 1);
@@ -245,7 +372,9 @@ bool NewFile::open(const std::string& path, std::string* error) {
       temp_ = temp;
       g_pending.push_back(temp);
     } else if (GetLastError() != ERROR_FILE_EXISTS) {
-      return fail(windowsErrorText(GetLastError()), error);
+      const std::string reason = windowsErrorText(GetLastError());
+      return fail("cannot make a new file in " + (dir.empty() ? std::string(".") : narrow(dir)) + ": " + reason,
+                  error);
     }
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
@@ -285,8 +414,38 @@ bool NewFile::keep(std::string* error) {
     return false;
   if (temp_.empty())
     return true;
-  if (!MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (existing_)
+    return copyInto(error);
+  // The replaced file's attributes and security stay with its name.
+  const BOOL moved = replaces_ ? ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr,
+                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                               : MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!moved)
     return fail(windowsErrorText(GetLastError()), error);
+  forget(temp_);
+  temp_.clear();
+  return true;
+}
+
+bool NewFile::copyInto(std::string* error) {
+  HANDLE from = CreateFileW(temp_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  bool ok = from != INVALID_HANDLE_VALUE && SetFilePointer(existing_, 0, nullptr, FILE_BEGIN) == 0;
+  std::vector<char> buffer(kCopyBuffer);
+  for (DWORD got = 1; ok && got > 0;) {
+    DWORD put = 0;
+    ok = ReadFile(from, buffer.data(), kCopyBuffer, &got, nullptr) &&
+         WriteFile(existing_, buffer.data(), got, &put, nullptr) && put == got;
+  }
+  ok = ok && SetEndOfFile(existing_) && FlushFileBuffers(existing_);
+  const DWORD why = GetLastError();
+  if (from != INVALID_HANDLE_VALUE)
+    CloseHandle(from);
+  CloseHandle(existing_);
+  existing_ = nullptr;
+  if (!ok)
+    return fail(windowsErrorText(why), error);
+  DeleteFileW(temp_.c_str());
   forget(temp_);
   temp_.clear();
   return true;
@@ -298,7 +457,10 @@ void removeNewFiles() {
     DeleteFileW(temp.c_str());
 }
 
-void removeNewFilesWhenStopped() { SetConsoleCtrlHandler(onConsoleStop, TRUE); }
+void removeNewFilesWhenStopped() {
+  SetConsoleCtrlHandler(onConsoleStop, TRUE);
+  std::signal(SIGABRT, onAbort);
+}
 
 FileIdentity identify(const std::string& path) {
   FileIdentity id;
@@ -311,13 +473,36 @@ FileIdentity identify(const std::string& path) {
     id.index = (uint64_t{found.info.nFileIndexHigh} << 32) | found.info.nFileIndexLow;
     return id;
   }
-  // Names of files are not told apart by case.
+  // A new file by its folder's real path (a link to the folder is the
+  // folder) and its name; names of files are not told apart by case.
   wchar_t full[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, nullptr);
-  std::wstring name = n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : wide;
-  CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
-  id.fullPath = narrow(name);
+  wchar_t* name = nullptr;
+  const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, &name);
+  std::wstring whole = n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : wide;
+  if (n > 0 && n < MAX_PATH * 4 && name) {
+    const std::wstring folder(full, static_cast<size_t>(name - full));
+    HANDLE h = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      const std::wstring real = finalPath(h);
+      if (!real.empty())
+        whole = real + L"\\" + name;
+      CloseHandle(h);
+    }
+  }
+  CharLowerBuffW(whole.data(), static_cast<DWORD>(whole.size()));
+  id.fullPath = narrow(whole);
   return id;
+}
+
+bool isStandardOutput(const std::string& path) {
+  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK || !GetFileInformationByHandle(out, &info))
+    return false;
+  const Found found = find(widen(path, CP_ACP));
+  return found.type == FILE_TYPE_DISK && found.info.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+         found.info.nFileIndexHigh == info.nFileIndexHigh && found.info.nFileIndexLow == info.nFileIndexLow;
 }
 
 #else
@@ -325,8 +510,18 @@ FileIdentity identify(const std::string& path) {
 bool NewFile::open(const std::string& path, std::string* error) {
   discard();
   path_ = path;
+  if (g_standardOutput >= 0 && givenStandardOutput(path)) {
+    const int fd = duplicate(g_standardOutput);
+    stream_ = fd < 0 ? nullptr : fdopen(fd, "wb");
+    const int why = errno;
+    if (!stream_ && fd >= 0)
+      ::close(fd);
+    return stream_ || fail(std::strerror(why), error);
+  }
   bool made = false;
-  const std::string target = followLinks(path, &made);
+  std::string target;
+  if (!followLinks(path, &target, &made))
+    return fail(std::strerror(errno), error);
   struct stat st;
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode))
@@ -335,9 +530,10 @@ bool NewFile::open(const std::string& path, std::string* error) {
     stream_ = std::fopen(path.c_str(), "wb");
     return stream_ || fail(std::strerror(errno), error);
   }
-  // A file the user may not write stays refused, as when written in place.
-  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    return fail(std::strerror(errno), error);
+  // Refused now rather than after the run: a file that can be neither
+  // written nor moved over (read-only, append-only, immutable).
+  if (exists && (existing_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
+    return fail(whyNotWritable(target, errno), error);
   target_ = target;
   const std::string dir = dirName(target);
   const std::string base = target.substr(target.find_last_of('/') + 1).substr(0, 100);
@@ -346,19 +542,27 @@ bool NewFile::open(const std::string& path, std::string* error) {
     const std::string temp =
         dir + "/." + base + ".wbhost-" + std::to_string(getpid()) + "-" + std::to_string(nextTemp());
     HoldOff hold;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Readable by no one else until it is known to take the file's mode.
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd >= 0) {
       temp_ = temp;
       g_pending.push_back(temp);
     } else if (errno != EEXIST) {
-      return fail(std::strerror(errno), error);
+      return fail("cannot make a new file in " + dir + ": " + std::strerror(errno), error);
     }
   }
   if (exists) {
+    // A move keeps the file only where its owner and group, its one name and
+    // its attributes (ACLs among them) come along; else it is copied into.
+    struct stat now;
+    bool moves = st.st_nlink == 1 && flistxattr(existing_, nullptr, 0) <= 0 && fstat(fd, &now) == 0;
     // Owner first: a change of owner clears the set-id bits the mode restores.
-    if (st.st_uid != geteuid() || st.st_gid != getegid())
-      (void)!fchown(fd, st.st_uid, st.st_gid);
-    (void)!fchmod(fd, st.st_mode & 07777);
+    if (moves && (now.st_uid != st.st_uid || now.st_gid != st.st_gid))
+      moves = fchown(fd, st.st_uid, st.st_gid) == 0;
+    if (moves && fchmod(fd, st.st_mode & 07777) == 0) {
+      ::close(existing_);
+      existing_ = -1;
+    }
   }
   stream_ = fdopen(fd, "wb");
   if (!stream_) {
@@ -389,6 +593,8 @@ bool NewFile::keep(std::string* error) {
     return false;
   if (temp_.empty())
     return true;
+  if (existing_ >= 0)
+    return copyInto(error);
   if (std::rename(temp_.c_str(), target_.c_str()) != 0)
     return fail(std::strerror(errno), error);
   forget(temp_);
@@ -402,41 +608,118 @@ bool NewFile::keep(std::string* error) {
   return true;
 }
 
+bool NewFile::copyInto(std::string* error) {
+  const int from = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  bool ok = from >= 0 && fstat(from, &st) == 0;
+  // The room first, where the file system can: a disk too full for the new
+  // contents then leaves the old ones as they were.
+  if (ok && st.st_size > 0 && fallocate(existing_, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0)
+    ok = errno == EOPNOTSUPP || errno == ENOSYS;
+  std::vector<char> buffer(kCopyBuffer);
+  off_t at = 0;
+  for (ssize_t got = 1; ok && got > 0;) {
+    got = read(from, buffer.data(), buffer.size());
+    ok = got >= 0;
+    for (ssize_t put = 0; ok && put < got;) {
+      const ssize_t n = pwrite(existing_, buffer.data() + put, static_cast<size_t>(got - put), at);
+      ok = n > 0;
+      put += n, at += n;
+    }
+  }
+  ok = ok && ftruncate(existing_, at) == 0 && fsync(existing_) == 0;
+  const int why = errno;
+  if (from >= 0)
+    ::close(from);
+  ::close(existing_);
+  existing_ = -1;
+  if (!ok)
+    return fail(std::strerror(why ? why : EIO), error);
+  unlink(temp_.c_str());
+  forget(temp_);
+  temp_.clear();
+  return true;
+}
+
 void removeNewFiles() {
   for (const Native& temp : g_pending)
     unlink(temp.c_str());
 }
 
 void removeNewFilesWhenStopped() {
+  // A file-size limit makes a write fail with its reason instead.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Every signal that ends a process by default. One the caller ignores
+  // stays ignored (a closed terminal under nohup); one with a handler of its
+  // own (a fault's) keeps it.
+  std::vector<int> ends = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+                           SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                           SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+    ends.push_back(s);
+  sigset_t stops;
+  sigemptyset(&stops);
+  std::vector<int> taken;
+  for (int s : ends) {
+    struct sigaction old = {};
+    if (sigaction(s, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) {
+      sigaddset(&stops, s);
+      taken.push_back(s);
+    }
+  }
+  g_stops = stops;
   struct sigaction action = {};
   action.sa_handler = onStop;
-  for (int s : kStopSignals) {
-    struct sigaction old = {};
-    // What the caller chose to ignore stays ignored (a pipe end under nohup).
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-      continue;
+  for (int s : taken)
     sigaction(s, &action, nullptr);
-  }
 }
 
 FileIdentity identify(const std::string& path) {
   FileIdentity id;
   bool made = false;
-  const std::string target = followLinks(path, &made);
+  std::string target;
+  if (!followLinks(path, &target, &made))
+    target = path;
   struct stat st;
   if (stat(target.c_str(), &st) == 0) {
     id.exists = true;
-    id.regular = S_ISREG(st.st_mode) && !made;
+    id.regular = S_ISREG(st.st_mode);
     id.volume = st.st_dev;
     id.index = st.st_ino;
     return id;
   }
+  // A new file by its folder's real path and its name.
   std::error_code ec;
   std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(target, ec), ec);
   id.fullPath = ec ? target : full.string();
   return id;
 }
 
+bool isStandardOutput(const std::string& path) {
+  struct stat out, st;
+  return fstat(1, &out) == 0 && !S_ISCHR(out.st_mode) &&
+         stat(path.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino;
+}
+
 #endif
+
+void giveStandardOutputTo(std::vector<std::string> names) {
+  if (g_standardOutput >= 0 || names.empty())
+    return;
+  std::fflush(stdout);
+  g_standardOutput = duplicate(1);
+  if (g_standardOutput >= 0 && dup2(2, 1) >= 0)
+    g_standardOutputNames = std::move(names);
+}
+
+void takeBackStandardOutput() {
+  if (g_standardOutput < 0)
+    return;
+  std::fflush(stdout);
+  dup2(g_standardOutput, 1);
+  close(g_standardOutput);
+  g_standardOutput = -1;
+  g_standardOutputNames.clear();
+}
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // Files the host writes, written whole or not at all. A regular file, or a
-// path where none is yet, is written to a new file beside it and moved into
+// path where none is yet, is written to a new file beside it and takes its
 // place only once complete and closed: until then, and whatever stops the
 // run, what was there stays as it was. A device, a pipe or standard output
 // is written in place, as today, and never replaced.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -23,6 +24,8 @@ class NewFile {
 
   // Opens `path` for writing; false with "cannot write PATH: REASON". A link
   // is followed: the file it leads to is the one replaced, the link stays.
+  // An existing file that could not be written over is refused here, before
+  // anything is rendered into it.
   bool open(const std::string& path, std::string* error);
   std::FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
@@ -34,36 +37,42 @@ class NewFile {
   // Flushes and closes what was written; false with the reason, and then
   // nothing of it is left.
   bool close(std::string* error);
-  // Closes the file if still open and moves it into place (the replaced
-  // file's permissions kept); false with the reason, nothing replaced.
+  // Closes the file if still open and puts it in place; false with the
+  // reason. A file whose owner, group, links or attributes a move would
+  // change is copied into instead, so that it stays the file it was.
   bool keep(std::string* error);
   // Closes and removes the new file; what was there stays.
   void discard();
 
  private:
   bool fail(const std::string& reason, std::string* error);
+  bool copyInto(std::string* error);
 
   std::string path_;  // as the user named it
   std::FILE* stream_ = nullptr;
 #if defined(_WIN32)
   std::wstring target_, temp_;  // temp_ empty: written in place
+  void* existing_ = nullptr;    // the file to copy into, when a move would change it
+  bool replaces_ = false;       // target_ existed when opened
 #else
   std::string target_, temp_;
+  int existing_ = -1;
 #endif
 };
 
-// Removes every new file not yet moved into place. Safe in a signal handler
+// Removes every new file not yet put in place. Safe in a signal handler
 // or a console control handler.
 void removeNewFiles();
-// Ctrl-C, a termination request, a closed terminal or pipe end the process
-// as they would, after removing its new files.
+// Every way the process can be ended from outside or by an abort removes
+// its new files first, then ends it as it would have; a file-size limit is
+// a write error, not an end.
 void removeNewFilesWhenStopped();
 
 // What a path names, to tell two names of one file apart from two files:
-// an existing file by its identity, a new one by its full path.
+// an existing file by its identity, a new one by its folder's real path.
 struct FileIdentity {
   bool exists = false;
-  bool regular = false;  // a regular file: one the host would replace
+  bool regular = false;  // a regular file, by whatever name: two writers of it lose one
   uint64_t volume = 0, index = 0;
   std::string fullPath;
   bool operator==(const FileIdentity& o) const {
@@ -71,5 +80,15 @@ struct FileIdentity {
   }
 };
 FileIdentity identify(const std::string& path);
+
+// Whether `path` names standard output itself (`/dev/stdout`, or the name
+// of the file it was sent to). Never a character device (/dev/null, a
+// terminal): nothing there is kept.
+bool isStandardOutput(const std::string& path);
+// Gives standard output to the files `names` name (each one standard output
+// itself): they are written through its own descriptor, and what else the
+// host prints goes to standard error until it is taken back.
+void giveStandardOutputTo(std::vector<std::string> names);
+void takeBackStandardOutput();
 
 }  // namespace host

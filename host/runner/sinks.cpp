@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -170,12 +177,37 @@ bool wavHeader(uint8_t out[44], int64_t samples, int64_t rate) {
   return true;
 }
 
-WavSink::WavSink(const std::string& path, int sampleRate) : rate_(sampleRate) {
+namespace {
+
+// Where a stream stands, -1 where it cannot be gone back to; a stream that
+// adds at the end whatever its position says goes back to nowhere.
+int64_t position(std::FILE* f) {
+#if defined(_WIN32)
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  return GetFileType(h) == FILE_TYPE_DISK ? _ftelli64(f) : -1;
+#else
+  const int flags = fcntl(fileno(f), F_GETFL);
+  return flags < 0 || (flags & O_APPEND) ? -1 : ftello(f);
+#endif
+}
+
+bool seekTo(std::FILE* f, int64_t at) {
+#if defined(_WIN32)
+  return _fseeki64(f, at, SEEK_SET) == 0;
+#else
+  return fseeko(f, at, SEEK_SET) == 0;
+#endif
+}
+
+}  // namespace
+
+WavSink::WavSink(const std::string& path, int sampleRate, int64_t samples) : rate_(sampleRate), stated_(samples) {
   if (!file_.open(path, &openError_))
     return;
+  start_ = position(file_.stream());
   uint8_t h[44];
-  if (!wavHeader(h, 0, sampleRate))
-    why_ = wavLimit(0, sampleRate);
+  if (!wavHeader(h, stated_, sampleRate))
+    why_ = wavLimit(stated_, sampleRate);
   else if (std::fwrite(h, 1, sizeof h, file_.stream()) != sizeof h)
     why_ = std::strerror(errno);
 }
@@ -206,9 +238,12 @@ bool WavSink::complete(std::string* error) {
     return false;
   }
   uint8_t h[44];
-  if (why_.empty() && wavHeader(h, samples_, rate_) &&
-      (std::fseek(file_.stream(), 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_.stream()) != sizeof h))
-    why_ = std::strerror(errno);
+  if (why_.empty() && samples_ != stated_ && wavHeader(h, samples_, rate_)) {
+    if (start_ < 0)
+      why_ = std::strerror(ESPIPE);
+    else if (!seekTo(file_.stream(), start_) || std::fwrite(h, 1, sizeof h, file_.stream()) != sizeof h)
+      why_ = std::strerror(errno);
+  }
   if (why_.empty())
     return file_.close(error);
   file_.discard();
@@ -218,7 +253,7 @@ bool WavSink::complete(std::string* error) {
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {
-  WavSink sink(path, sampleRate);
+  WavSink sink(path, sampleRate, static_cast<int64_t>(samples.size()));
   sink.write(samples.data(), static_cast<int>(samples.size()));
   return sink.finish(error);
 }

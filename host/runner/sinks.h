@@ -42,12 +42,14 @@ std::string wavLimit(int64_t samples, int64_t rate);
 // when wavLimit refuses.
 bool wavHeader(uint8_t out[44], int64_t samples, int64_t rate);
 
-// A mono 32-bit float WAV file; its sizes are filled in when it is
-// complete, which fails when they pass what the header can state. The file
-// takes the place of what was at its path only when kept.
+// A mono 32-bit float WAV file. Its header states `samples` from the start,
+// so that where the file cannot be gone back to (a pipe) it is whole as it
+// goes; it is gone back to only to state another count, which fails past
+// what the header can state. The file takes the place of what was at its
+// path only when kept.
 class WavSink : public SampleSink {
  public:
-  WavSink(const std::string& path, int sampleRate);
+  WavSink(const std::string& path, int sampleRate, int64_t samples = 0);
   // Whether the file could be made; why not in `error`.
   bool ok(std::string* error) const;
   void write(const float* samples, int count) override;
@@ -62,6 +64,8 @@ class WavSink : public SampleSink {
  private:
   NewFile file_;
   int rate_;
+  int64_t stated_;         // in the header as written
+  int64_t start_ = -1;     // where the header is; -1 where it cannot be gone back to
   long long samples_ = 0;
   std::string openError_;
   std::string why_;  // of the first failure; empty while none

@@ -1,23 +1,35 @@
-// What wbhost does to the files a user points it at: a run that fails leaves
-// them as they were, a file is replaced only whole, two names of one file
-// are refused before anything is written, and each error says why.
+// What wbhost does to the files a user points it at: a run that fails or is
+// ended leaves them as they were, a file is replaced only whole and stays the
+// file it was, two names of one file are refused before anything is written,
+// standard output holds a WAV alone, and each error says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#include <io.h>
+#else
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <linux/fs.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,6 +46,12 @@ namespace {
 
 const std::string kProbe = host::besideExecutable("wbtest_kit.dll");
 const std::string kEnvelope = host::besideExecutable("MultiStageEnvelope.dll");
+const std::string kTalvik = host::besideExecutable("QV_Talvik.wbm");
+#if defined(_WIN32)
+const std::string kWbhost = host::besideExecutable("wbhost.exe");
+#else
+const std::string kWbhost = host::besideExecutable("wbhost");
+#endif
 const std::string kPrecious = "PRECIOUS\n";
 
 // A run of the probe copying in0 to out1 (pin 3), out0 (pin 2) given too.
@@ -41,6 +59,38 @@ std::vector<std::string> probeRun(const std::vector<std::string>& more) {
   std::vector<std::string> args = {"run", kProbe, "Kit Probe", "--int", "4=1", "--in", "0=saw:110", "--out", "2"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
+}
+
+// The same with in0 a dc level of 0.25: every sample of pin 3 is 0.25, so
+// the file is known byte by byte (quarterWav).
+std::vector<std::string> quarterRun(const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"run", kProbe, "Kit Probe", "--int", "4=1", "--in", "0=dc:0.25", "--out", "2"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// A mono 32-bit float WAV at 44100 Hz of `n` samples of 0.25 (0x3E800000).
+std::string quarterWav(uint32_t n) {
+  std::string w;
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      w += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  w += "RIFF";
+  put(36 + 4 * n, 4);
+  w += "WAVEfmt ";
+  put(16, 4);
+  put(3, 2);  // IEEE float
+  put(1, 2);
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);
+  put(32, 2);
+  w += "data";
+  put(4 * n, 4);
+  for (uint32_t i = 0; i < n; ++i)
+    put(0x3E800000, 4);
+  return w;
 }
 
 std::string bytesOf(const std::string& path) {
@@ -74,6 +124,135 @@ class Files : public ::testing::Test {
   std::string dir_;
 };
 
+
+// wbhost() with the command's standard output sent to `out` (and its
+// standard input taken from `in`, when given), as a shell's redirection
+// would; what it printed to standard error is kept.
+CliResult wbhostWith(const std::vector<std::string>& args, std::FILE* out, std::FILE* in = nullptr) {
+  std::fflush(stdout);
+  const int savedOut = dup(1);
+  const int savedIn = in ? dup(0) : -1;
+  dup2(fileno(out), 1);
+  if (in)
+    dup2(fileno(in), 0);
+  ::testing::internal::CaptureStderr();
+  const int code = host::cli::main(args);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  dup2(savedOut, 1);
+  close(savedOut);
+  if (in) {
+    dup2(savedIn, 0);
+    close(savedIn);
+  }
+  return CliResult{code, "", err};
+}
+
+// How a wbhost of its own ended: its exit code, or the signal that ended it.
+struct Ended {
+  bool signalled = false;
+  int code = -1;
+};
+
+#if defined(_WIN32)
+
+// One argument as the C library's start-up code splits a command line.
+std::string quoted(const std::string& arg) {
+  std::string out = "\"";
+  size_t slashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(2 * slashes, '\\');
+  return out + "\"";
+}
+
+// wbhost as a program of its own, its standard output discarded and its
+// standard error written to `errPath`.
+Ended runWbhost(const std::vector<std::string>& args, const std::string& errPath) {
+  std::string line = quoted(kWbhost);
+  for (const std::string& a : args)
+    line += " " + quoted(a);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE none = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA start = {};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = none;
+  start.hStdOutput = none;
+  start.hStdError = err;
+  PROCESS_INFORMATION process = {};
+  Ended ended;
+  if (CreateProcessA(kWbhost.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    ended.code = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(err);
+  CloseHandle(none);
+  return ended;
+}
+
+#else
+
+// wbhost as a program of its own, started as from a terminal: every signal
+// at its default and none blocked, no core file, its standard output
+// discarded and its standard error written to `errPath`. `prepare` runs in
+// it before wbhost starts (limits, another user).
+pid_t startWbhost(const std::vector<std::string>& args, const std::string& errPath,
+                  const std::function<void()>& prepare = {}, const std::string& program = kWbhost) {
+  std::vector<std::string> all = args;
+  all.insert(all.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& a : all)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0)
+    return pid;
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s = 1; s < NSIG; ++s)
+    signal(s, SIG_DFL);
+  const struct rlimit noCore = {0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  dup2(open("/dev/null", O_RDWR), 1);
+  dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
+  if (prepare)
+    prepare();
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+Ended waitFor(pid_t pid) {
+  int status = 0;
+  Ended ended;
+  if (waitpid(pid, &status, 0) == pid) {
+    ended.signalled = WIFSIGNALED(status);
+    ended.code = ended.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+  }
+  return ended;
+}
+
+Ended runWbhost(const std::vector<std::string>& args, const std::string& errPath,
+                const std::function<void()>& prepare = {}, const std::string& program = kWbhost) {
+  return waitFor(startWbhost(args, errPath, prepare, program));
+}
+
+#endif
+
 using FailedRun = Files;
 
 // Each run fails after its outputs were opened: the file already there keeps
@@ -103,6 +282,7 @@ TEST_F(FailedRun, KeepsTheFileThatWasThere) {
     EXPECT_EQ(1, r.code);
     EXPECT_NE(std::string::npos, r.err.find(row.message)) << r.err;
     EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("wrote ")) << r.out;
     EXPECT_EQ(kPrecious, bytesOf(at("keep.wav")));
     EXPECT_EQ(std::vector<std::string>{"keep.wav"}, names());
   }
@@ -143,6 +323,67 @@ TEST_F(Files, ATextMaySaveBackToTheFileItCameFrom) {
   CliResult r = wbhost({"gui", kEnvelope, "set:0=@" + at("text.txt"), "save:0=" + at("text.txt")});
   ASSERT_EQ(0, r.code) << r.err;
   EXPECT_EQ("abc\n", bytesOf(at("text.txt")));
+}
+
+
+// A file with another name as well (a hard link) is written into, not moved
+// over: both names still name it and show the new contents.
+TEST_F(Files, AFileWithOtherNamesStaysOneFile) {
+  put(at("keep.wav"), kPrecious);
+  fs::create_hard_link(at("keep.wav"), at("other.wav"));
+  CliResult r = wbhost(quarterRun({"--wav", "3=" + at("keep.wav"), "--samples", "10"}));
+  ASSERT_EQ(0, r.code) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("wrote " + at("keep.wav") + " (10 samples)\n")) << r.out;
+  EXPECT_EQ(quarterWav(10), bytesOf(at("keep.wav")));
+  EXPECT_EQ(quarterWav(10), bytesOf(at("other.wav")));
+  EXPECT_EQ((std::vector<std::string>{"keep.wav", "other.wav"}), names());
+}
+
+using StandardOutput = Files;
+
+// A WAV written to standard output is all it holds: the host's own lines
+// (what the module sends, "wrote") go to standard error instead. Where
+// standard output was opened to add to a file, what was there stays before
+// the WAV.
+TEST_F(StandardOutput, HoldsTheWavAlone) {
+  const std::string so = at("so.wav");
+  const struct {
+    const char* name;
+    std::string wav;  // how the command names the file
+    const char* mode;
+    std::string before;
+  } rows[] = {
+      {"its own name", so, "wb", ""},
+      {"its own name, added to", so, "ab", kPrecious},
+#if !defined(_WIN32)
+      {"/dev/stdout", "/dev/stdout", "wb", ""},
+      {"/dev/stdout, added to", "/dev/stdout", "ab", kPrecious},
+#endif
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    put(so, row.before);
+    std::FILE* out = std::fopen(so.c_str(), row.mode);
+    ASSERT_NE(nullptr, out);
+    CliResult r = wbhostWith(quarterRun({"--wav", "3=" + row.wav, "--samples", "100"}), out);
+    std::fclose(out);
+    EXPECT_EQ(0, r.code) << r.err;
+    EXPECT_EQ(row.before + quarterWav(100), bytesOf(so));
+    EXPECT_NE(std::string::npos, r.err.find("sample 0: pin 9 message ")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("wrote " + row.wav + " (100 samples)\n")) << r.err;
+    EXPECT_EQ(std::vector<std::string>{"so.wav"}, names());
+  }
+}
+
+// Printed samples are standard output's own: a WAV cannot share it.
+TEST_F(StandardOutput, IsNotSharedWithPrintedSamples) {
+  std::FILE* out = std::fopen(at("so.wav").c_str(), "wb");
+  ASSERT_NE(nullptr, out);
+  CliResult r = wbhostWith(quarterRun({"--print", "3", "--wav", "2=" + at("so.wav")}), out);
+  std::fclose(out);
+  EXPECT_EQ(2, r.code);
+  EXPECT_EQ("wbhost: --print and --wav 2=" + at("so.wav") + " both write to standard output\n", r.err);
+  EXPECT_EQ("", bytesOf(at("so.wav")));
 }
 
 using SameFile = Files;
@@ -225,6 +466,27 @@ TEST_F(Files, ErrorsSayWhy) {
 #endif
 }
 
+// A module's failed check aborts wbhost: its new files go first, and it ends
+// as an abort ends a program (SIGABRT; exit code 3 on Windows).
+TEST_F(Files, AnAbortLeavesTheFilesThatWereThere) {
+  put(at("keep.wav"), kPrecious);
+  // QV_Talvik checks that pin 4, a control pin, is given no buffer.
+  const std::vector<std::string> args = {"run",  kTalvik, "QV_Talvik", "--in", "0=saw:110", "--in", "1=0.05",
+                                         "--in", "2=0.5", "--wav", "3=" + at("keep.wav"), "--wav",
+                                         "4=" + at("b.wav")};
+  const Ended ended = runWbhost(args, dir_ + "-err.txt");
+  const std::string err = bytesOf(dir_ + "-err.txt");
+#if defined(_WIN32)
+  EXPECT_EQ(3, ended.code) << err;
+#else
+  EXPECT_TRUE(ended.signalled && ended.code == SIGABRT) << ended.code << " " << err;
+#endif
+  EXPECT_EQ(0u, err.find("Assertion failed: ")) << err;
+  EXPECT_EQ(kPrecious, bytesOf(at("keep.wav")));
+  EXPECT_EQ(std::vector<std::string>{"keep.wav"}, names());
+  std::remove((dir_ + "-err.txt").c_str());
+}
+
 #if !defined(_WIN32)
 
 using Links = Files;
@@ -281,50 +543,241 @@ TEST_F(Devices, StayDevices) {
   CliResult r = wbhost(probeRun({"--wav", "3=/dev/null", "--wav", "2=/dev/null", "--samples", "4"}));
   EXPECT_EQ(0, r.code) << r.err;
 
-  // A pipe takes the samples as they come; a WAV header cannot be gone back to.
+  // A pipe takes the samples as they come, under a header that states their
+  // number from the start.
   ASSERT_EQ(0, mkfifo(at("pipe").c_str(), 0600));
   std::string heard;
   std::thread reader([&] { heard = bytesOf(at("pipe")); });
-  r = wbhost(probeRun({"--wav", "3=" + at("pipe"), "--samples", "4"}));
+  r = wbhost(quarterRun({"--wav", "3=" + at("pipe"), "--samples", "4"}));
   reader.join();
-  EXPECT_EQ(1, r.code);
-  EXPECT_EQ("wbhost: cannot write " + at("pipe") + ": Illegal seek\n", r.err);
-  EXPECT_EQ(44u + 4 * 4, heard.size());
+  EXPECT_EQ(0, r.code) << r.err;
+  EXPECT_EQ(quarterWav(4), heard);
   struct stat st;
   ASSERT_EQ(0, lstat(at("pipe").c_str(), &st));
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-// wbhost stopped by Ctrl-C or a termination request: its new files go, the
-// file that was there stays, and it ends as the signal ends a program.
-TEST_F(Files, AStoppedRunLeavesTheFileThatWasThere) {
-  const std::string wbhostPath = host::besideExecutable("wbhost");
-  for (int signal : {SIGINT, SIGTERM}) {
+// Standard output into a pipe: a whole WAV, its header first.
+TEST_F(StandardOutput, ThroughAPipeIsAWholeWav) {
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  std::FILE* out = fdopen(ends[1], "wb");
+  // Read by descriptor: a stream would hold its lock while it waits, and
+  // a flush of every stream would wait on it.
+  std::string heard;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+      heard.append(buffer, static_cast<size_t>(n));
+  });
+  CliResult r = wbhostWith(quarterRun({"--wav", "3=/dev/stdout", "--samples", "3000"}), out);
+  std::fclose(out);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(0, r.code) << r.err;
+  EXPECT_EQ(quarterWav(3000), heard);
+  EXPECT_NE(std::string::npos, r.err.find("wrote /dev/stdout (3000 samples)\n")) << r.err;
+}
+
+// Standard output or input under its /dev name and a regular file under its
+// own: one file, refused in either order, and the file as it was.
+TEST_F(SameFile, IsRefusedWhicheverOfItsNamesIsWrittenInPlace) {
+  ASSERT_TRUE(host::writeWav(at("in.wav"), {0.5f, 0.25f}, 44100, nullptr));
+  const std::string input = bytesOf(at("in.wav"));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+    bool standardInput;
+  } rows[] = {
+      {"standard output named first", quarterRun({"--wav", "3=/dev/stdout", "--wav", "2=" + at("o.wav")}),
+       "wbhost: --wav 3=/dev/stdout and --wav 2=" + at("o.wav") + " are the same file\n", false},
+      {"standard output named second", quarterRun({"--wav", "2=" + at("o.wav"), "--wav", "3=/dev/stdout"}),
+       "wbhost: --wav 2=" + at("o.wav") + " and --wav 3=/dev/stdout are the same file\n", false},
+      {"an input from standard input", quarterRun({"--in", "1=wav:/dev/stdin", "--wav", "3=" + at("in.wav")}),
+       "wbhost: --wav 3=" + at("in.wav") + " and --in 1=wav:/dev/stdin are the same file\n", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    put(at("o.wav"), kPrecious);
+    std::FILE* out = std::fopen(at("o.wav").c_str(), "r+b");
+    std::FILE* in = std::fopen(at("in.wav").c_str(), "rb");
+    ASSERT_TRUE(out && in);
+    CliResult r = wbhostWith(row.args, out, row.standardInput ? in : nullptr);
+    std::fclose(out);
+    std::fclose(in);
+    EXPECT_EQ(2, r.code);
+    EXPECT_EQ(row.message, r.err);
+    EXPECT_EQ(kPrecious, bytesOf(at("o.wav")));
+    EXPECT_EQ(input, bytesOf(at("in.wav")));
+    EXPECT_EQ((std::vector<std::string>{"in.wav", "o.wav"}), names());
+  }
+}
+
+// Links that go round lead nowhere: refused, and they stay links. A link to
+// a file not there yet leads to where the file is made.
+TEST_F(Links, AreNeverReplaced) {
+  fs::create_symlink("b", at("a"));
+  fs::create_symlink("a", at("b"));
+  CliResult r = wbhost(quarterRun({"--wav", "3=" + at("a"), "--samples", "10"}));
+  EXPECT_EQ(1, r.code);
+  EXPECT_EQ("wbhost: cannot write " + at("a") + ": Too many levels of symbolic links\n", r.err);
+  EXPECT_TRUE(fs::is_symlink(at("a")));
+  EXPECT_TRUE(fs::is_symlink(at("b")));
+
+  fs::create_directories(at("real"));
+  fs::create_symlink("real/new.wav", at("new.wav"));
+  r = wbhost(quarterRun({"--wav", "3=" + at("new.wav"), "--samples", "10"}));
+  ASSERT_EQ(0, r.code) << r.err;
+  EXPECT_TRUE(fs::is_symlink(at("new.wav")));
+  EXPECT_EQ(quarterWav(10), bytesOf(at("real/new.wav")));
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "new.wav", "real"}), names());
+}
+
+// Two new files named through a folder and through a link to that folder
+// are one file.
+TEST_F(SameFile, IsRefusedThroughALinkToItsFolder) {
+  fs::create_directories(at("d"));
+  fs::create_directory_symlink("d", at("dl"));
+  CliResult r = wbhost(quarterRun({"--wav", "3=" + at("d/n.wav"), "--wav", "2=" + at("dl/n.wav")}));
+  EXPECT_EQ(2, r.code);
+  EXPECT_EQ("wbhost: --wav 3=" + at("d/n.wav") + " and --wav 2=" + at("dl/n.wav") + " are the same file\n", r.err);
+  EXPECT_TRUE(fs::is_empty(at("d")));
+}
+
+// Extended attributes (ACLs among them) would not come along with a move:
+// the file is written into and keeps them.
+TEST_F(Files, AFileWithAttributesKeepsThem) {
+  put(at("keep.wav"), kPrecious);
+  if (setxattr(at("keep.wav").c_str(), "user.wbhost", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "this file system takes no extended attributes: " << std::strerror(errno);
+  struct stat before, after;
+  ASSERT_EQ(0, stat(at("keep.wav").c_str(), &before));
+  CliResult r = wbhost(quarterRun({"--wav", "3=" + at("keep.wav"), "--samples", "10"}));
+  ASSERT_EQ(0, r.code) << r.err;
+  EXPECT_EQ(quarterWav(10), bytesOf(at("keep.wav")));
+  char value[16] = {};
+  EXPECT_EQ(4, getxattr(at("keep.wav").c_str(), "user.wbhost", value, sizeof value));
+  EXPECT_STREQ("kept", value);
+  ASSERT_EQ(0, stat(at("keep.wav").c_str(), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(std::vector<std::string>{"keep.wav"}, names());
+}
+
+// A file the system keeps from being changed (append-only, immutable) can be
+// neither moved over nor written: refused before the run, with the reason,
+// and no other output is touched.
+TEST_F(Files, AFileThatCannotBeChangedIsRefusedBeforeTheRun) {
+  const struct {
+    const char* name;
+    int flag;
+    const char* why;
+  } rows[] = {
+      {"append-only", FS_APPEND_FL, "Operation not permitted (the file is append-only)"},
+      {"immutable", FS_IMMUTABLE_FL, "Operation not permitted (the file is immutable)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    put(at("other.wav"), kPrecious);
+    put(at("locked.wav"), kPrecious);
+    // Set here, cleared however the row ends, so that the folder can go.
+    struct Locked {
+      explicit Locked(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) {}
+      ~Locked() {
+        int none = 0;
+        ioctl(fd, FS_IOC_SETFLAGS, &none);
+        close(fd);
+      }
+      int fd;
+    } locked(at("locked.wav"));
+    int flags = row.flag;
+    if (ioctl(locked.fd, FS_IOC_SETFLAGS, &flags) != 0)
+      GTEST_SKIP() << "cannot make a file " << row.name << " here: " << std::strerror(errno);
+    CliResult r = wbhost(
+        quarterRun({"--wav", "2=" + at("other.wav"), "--wav", "3=" + at("locked.wav"), "--samples", "10"}));
+    EXPECT_EQ(1, r.code);
+    EXPECT_EQ("wbhost: cannot write " + at("locked.wav") + ": " + row.why + "\n", r.err);
+    EXPECT_EQ("", r.out) << "the module ran";
+    EXPECT_EQ(kPrecious, bytesOf(at("other.wav")));
+    EXPECT_EQ(kPrecious, bytesOf(at("locked.wav")));
+    EXPECT_EQ((std::vector<std::string>{"locked.wav", "other.wav"}), names());
+  }
+}
+
+// Another user's file, written by a user who may write it but not own it:
+// in a shared folder with the sticky bit, or one all may write, it stays
+// theirs, the same file with its mode. Where no new file can be made beside
+// it, the folder is named. Run as root, wbhost becomes the user nobody.
+TEST_F(Files, AnotherUsersFileStaysTheirs) {
+  const struct passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || !nobody)
+    GTEST_SKIP() << "needs root and the user nobody, to run wbhost as someone else";
+  // wbhost, its library and the probe where nobody may run them.
+  const std::string bin = at("bin");
+  fs::create_directories(bin);
+  for (const char* name : {"wbhost", "libwb_platform.so", "wbtest_kit.dll"})
+    fs::copy_file(host::besideExecutable(name), bin + "/" + name);
+  fs::permissions(dir_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+  const auto asNobody = [&] {
+    setenv("LD_LIBRARY_PATH", bin.c_str(), 1);
+    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+      _exit(126);
+  };
+  const struct {
+    const char* name;
+    fs::perms folder;
+    int code;
+    std::string message;  // "" for none
+  } rows[] = {
+      {"a shared folder with the sticky bit", fs::perms::all | fs::perms::sticky_bit, 0, ""},
+      {"a folder all may write", fs::perms::all, 0, ""},
+      {"a folder no one else may write", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec,
+       1, "wbhost: cannot write " + at("shared/f.wav") + ": cannot make a new file in " + at("shared") +
+              ": Permission denied\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(at("shared"));
+    fs::create_directories(at("shared"));
+    fs::permissions(at("shared"), row.folder);
+    put(at("shared/f.wav"), kPrecious);
+    fs::permissions(at("shared/f.wav"), fs::perms(0666));
+    struct stat before, after;
+    ASSERT_EQ(0, stat(at("shared/f.wav").c_str(), &before));
+    const std::vector<std::string> args = {"run", bin + "/wbtest_kit.dll", "Kit Probe", "--int", "4=1", "--in",
+                                           "0=dc:0.25", "--out", "2", "--wav", "3=" + at("shared/f.wav"),
+                                           "--samples", "10"};
+    const Ended ended = runWbhost(args, dir_ + "-err.txt", asNobody, bin + "/wbhost");
+    const std::string err = bytesOf(dir_ + "-err.txt");
+    EXPECT_FALSE(ended.signalled);
+    EXPECT_EQ(row.code, ended.code) << err;
+    if (!row.message.empty()) {
+      EXPECT_EQ(row.message, err);
+    }
+    EXPECT_EQ(row.code == 0 ? quarterWav(10) : kPrecious, bytesOf(at("shared/f.wav")));
+    ASSERT_EQ(0, stat(at("shared/f.wav").c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(0u, after.st_uid);
+    EXPECT_EQ(0u, after.st_gid);
+    EXPECT_EQ(0666u, after.st_mode & 07777);
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(at("shared")), fs::directory_iterator()));
+  }
+  std::remove((dir_ + "-err.txt").c_str());
+}
+
+using Ends = Files;
+
+// Every signal that ends a program by default, sent while the run writes:
+// the new file goes, the file that was there stays, and wbhost ends by the
+// signal as a program would.
+TEST_F(Ends, BySignalLeaveTheFileThatWasThere) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN}) {
     SCOPED_TRACE(signal);
     put(at("keep.wav"), kPrecious);
-    std::vector<std::string> args = probeRun({"--wav", "3=" + at("keep.wav"), "--samples", "1000000000"});
-    args.insert(args.begin(), wbhostPath);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // As a program started from a terminal: neither signal ignored.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, signal);
-    posix_spawnattr_setsigdefault(&attributes, &stops);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    // What the module sends on its other pins is no matter here.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(0, posix_spawn(&pid, wbhostPath.c_str(), &quiet, &attributes, argv.data(), environ));
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&quiet);
-    // Stopped once its new file is there, being written.
+    const pid_t pid = startWbhost(quarterRun({"--wav", "3=" + at("keep.wav"), "--samples", "1000000000"}),
+                                  dir_ + "-err.txt");
+    // Ended once its new file is there, being written.
     bool writing = false;
     for (int i = 0; i < 3000 && !writing; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -332,12 +785,28 @@ TEST_F(Files, AStoppedRunLeavesTheFileThatWasThere) {
     }
     EXPECT_TRUE(writing) << "no new file beside keep.wav";
     kill(pid, signal);
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    const Ended ended = waitFor(pid);
+    EXPECT_TRUE(ended.signalled && ended.code == signal) << ended.code;
     EXPECT_EQ(kPrecious, bytesOf(at("keep.wav")));
     EXPECT_EQ(std::vector<std::string>{"keep.wav"}, names());
   }
+  std::remove((dir_ + "-err.txt").c_str());
+}
+
+// A file-size limit is a write error with its reason: exit 1, nothing left.
+TEST_F(Ends, AFileSizeLimitIsAWriteError) {
+  put(at("keep.wav"), kPrecious);
+  const Ended ended = runWbhost(quarterRun({"--wav", "3=" + at("keep.wav"), "--samples", "100000"}),
+                                dir_ + "-err.txt", [] {
+                                  const struct rlimit limit = {4096, 4096};
+                                  setrlimit(RLIMIT_FSIZE, &limit);
+                                });
+  EXPECT_FALSE(ended.signalled);
+  EXPECT_EQ(1, ended.code);
+  EXPECT_EQ("wbhost: cannot write " + at("keep.wav") + ": File too large\n", bytesOf(dir_ + "-err.txt"));
+  EXPECT_EQ(kPrecious, bytesOf(at("keep.wav")));
+  EXPECT_EQ(std::vector<std::string>{"keep.wav"}, names());
+  std::remove((dir_ + "-err.txt").c_str());
 }
 
 #endif
