@@ -347,8 +347,9 @@ bool NewFile::open(const std::string& path, std::string* error) {
     if (found.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
       return fail(windowsErrorText(ERROR_ACCESS_DENIED), error);
     // Refused now rather than after the run: a file that cannot be written.
-    HANDLE h = CreateFileW(found.finalPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(found.finalPath.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
       return fail(windowsErrorText(GetLastError()), error);
     // Its other names would keep the old contents after a move.
@@ -417,9 +418,10 @@ bool NewFile::keep(std::string* error) {
   if (existing_)
     return copyInto(error);
   // The replaced file's attributes and security stay with its name.
-  const BOOL moved = replaces_ ? ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr,
-                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                               : MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH);
+  const BOOL moved =
+      replaces_ ? ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr)
+                : MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!moved)
     return fail(windowsErrorText(GetLastError()), error);
   forget(temp_);
