@@ -66,6 +66,26 @@ int duplicate(int fd) {
 #endif
 }
 
+// A stream of its own on standard output, for a file that is it; null,
+// with errno, when none can be made.
+std::FILE* standardOutputStream() {
+  const int fd = duplicate(g_standardOutput);
+  if (fd < 0)
+    return nullptr;
+#if defined(_WIN32)
+  _setmode(fd, _O_BINARY);
+  std::FILE* stream = _fdopen(fd, "wb");
+#else
+  std::FILE* stream = fdopen(fd, "wb");
+#endif
+  if (!stream) {
+    const int why = errno;
+    close(fd);
+    errno = why;
+  }
+  return stream;
+}
+
 #if defined(_WIN32)
 
 // A console control handler runs on a thread of its own.
@@ -323,15 +343,11 @@ bool NewFile::open(const std::string& path, std::string* error) {
   discard();
   path_ = path;
   if (g_standardOutput >= 0 && givenStandardOutput(path)) {
-    const int fd = duplicate(g_standardOutput);
-    if (fd >= 0)
-      _setmode(fd, _O_BINARY);
-    stream_ = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (!stream_ && fd >= 0)
-      _close(fd);
+    stream_ = standardOutputStream();
     return stream_ || fail(std::strerror(errno), error);
   }
-  const Found found = find(widen(path, CP_ACP));
+  const std::wstring wide = widen(path, CP_ACP);
+  const Found found = find(wide);
   if (found.type == FILE_TYPE_DISK && isDirectory(found))
     return fail("Is a directory", error);
   if (found.type != 0 && found.type != FILE_TYPE_DISK) {
@@ -340,7 +356,7 @@ bool NewFile::open(const std::string& path, std::string* error) {
   }
   if (found.type == 0 && found.error != ERROR_FILE_NOT_FOUND && found.error != ERROR_PATH_NOT_FOUND)
     return fail(windowsErrorText(found.error), error);
-  if (found.type == 0 && found.error == ERROR_FILE_NOT_FOUND && linkToNothing(widen(path, CP_ACP)))
+  if (found.type == 0 && found.error == ERROR_FILE_NOT_FOUND && linkToNothing(wide))
     return fail("it is a link to a file that is not there", error);
   replaces_ = found.type != 0;
   if (replaces_) {
@@ -358,7 +374,7 @@ bool NewFile::open(const std::string& path, std::string* error) {
     else
       CloseHandle(h);
   }
-  target_ = found.finalPath.empty() ? widen(path, CP_ACP) : found.finalPath;
+  target_ = found.finalPath.empty() ? wide : found.finalPath;
   const size_t slash = target_.find_last_of(L"\\/");
   const std::wstring dir = slash == std::wstring::npos ? L"" : target_.substr(0, slash + 1);
   const std::wstring base = target_.substr(dir.size()).substr(0, 100);
@@ -513,12 +529,8 @@ bool NewFile::open(const std::string& path, std::string* error) {
   discard();
   path_ = path;
   if (g_standardOutput >= 0 && givenStandardOutput(path)) {
-    const int fd = duplicate(g_standardOutput);
-    stream_ = fd < 0 ? nullptr : fdopen(fd, "wb");
-    const int why = errno;
-    if (!stream_ && fd >= 0)
-      ::close(fd);
-    return stream_ || fail(std::strerror(why), error);
+    stream_ = standardOutputStream();
+    return stream_ || fail(std::strerror(errno), error);
   }
   bool made = false;
   std::string target;
