@@ -179,8 +179,9 @@ bool wavHeader(uint8_t out[44], int64_t samples, int64_t rate) {
 
 namespace {
 
-// Where a stream stands, -1 where it cannot be gone back to; a stream that
-// adds at the end whatever its position says goes back to nowhere.
+// Where a stream stands, -1 where it cannot be gone back to: not a disk
+// file, or (where the system tells) one that adds at its end whatever the
+// position says.
 int64_t position(std::FILE* f) {
 #if defined(_WIN32)
   const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
