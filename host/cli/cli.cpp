@@ -143,9 +143,9 @@ std::string claimFiles(const std::vector<NamedFile>& files, const std::string& p
     ids.push_back(identify(f.path));
   for (size_t i = 0; i < files.size(); ++i)
     for (size_t j = i + 1; j < files.size(); ++j) {
-      // A device or a pipe is written in place: two outputs into /dev/null lose nothing.
-      const bool replaced = ids[i].exists ? ids[i].regular : true;
-      if ((files[i].written || files[j].written) && replaced && ids[i] == ids[j]) {
+      // Two outputs into /dev/null lose nothing; into one file or one pipe,
+      // each loses the other's bytes.
+      if ((files[i].written || files[j].written) && !ids[i].device && ids[i] == ids[j]) {
         const bool outputFirst = files[i].written || !files[j].written;
         const NamedFile& a = outputFirst ? files[i] : files[j];
         const NamedFile& b = outputFirst ? files[j] : files[i];
@@ -261,17 +261,21 @@ int main(const Args& args) {
     code = fail(e.what());
   }
   doings().clear();
-  // Output lost on the way (a full device, a closed stream) is a failure.
+  // Output lost on the way (a full device, a closed stream) is a failure,
+  // found before any file takes its place.
   std::string error;
   if (!finishOutput(stdout, "standard output", &error) && code == kExitOk)
     code = fail(error);
   // The command's files take their places only when all of it succeeded.
-  for (auto& [file, wrote] : filesWhenDone()) {
-    if (code == kExitOk && !file.keep(&error))
-      code = fail(error);
-    else if (code == kExitOk && !wrote.empty())
-      std::printf("%s\n", wrote.c_str());
-  }
+  std::vector<NewFile*> files;
+  for (auto& done : filesWhenDone())
+    files.push_back(&done.file);
+  const size_t kept = code == kExitOk ? keepAll(files, &error) : 0;
+  for (size_t i = 0; i < kept; ++i)
+    if (!filesWhenDone()[i].wrote.empty())
+      std::printf("%s\n", filesWhenDone()[i].wrote.c_str());
+  if (code == kExitOk && kept < files.size())
+    code = fail(error);
   filesWhenDone().clear();
   if (!finishOutput(stdout, "standard output", &error) && code == kExitOk)
     code = fail(error);

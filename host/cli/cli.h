@@ -57,16 +57,18 @@ struct NamedFile {
   bool written;
 };
 // Checked before anything is rendered or written: a file written that is
-// also another file of the list (the same regular file under any name)
-// would lose one of them. A file written that is standard output itself
+// also another file of the list (the same file or pipe under any name;
+// only a character device such as /dev/null is shared) would lose one of
+// them. A file written that is standard output itself
 // takes it, and the host's own lines go to standard error; `printer`, when
 // given, names an option that prints to standard output and so cannot share
 // it. "" or the one line of the refusal.
 std::string claimFiles(const std::vector<NamedFile>& files, const std::string& printer = {});
 
 // A file the command has written and closed takes its place once the whole
-// command has succeeded; when it fails, nothing is replaced. `wrote`, if
-// any, is printed once the file is in place.
+// command has succeeded, together with the command's other files
+// (keepAll); when it fails, nothing is replaced. `wrote`, if any, is
+// printed once the file is in place.
 void keepWhenDone(NewFile file, std::string wrote = {});
 
 // "wbhost: message" on stderr; returns code.

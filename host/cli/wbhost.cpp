@@ -9,6 +9,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
+
+#include <cerrno>
 #include <csignal>
 #endif
 
@@ -38,6 +41,8 @@ LONG WINAPI onFault(EXCEPTION_POINTERS*) {
   ExitProcess(host::cli::kExitFailure);
 }
 void catchFaults() { SetUnhandledExceptionFilter(onFault); }
+// The C library keeps descriptors 0 to 2 for the standard streams, open or not.
+void holdClosedStandardDescriptors() {}
 #else
 void onFault(int) {
   reportFault();
@@ -49,11 +54,20 @@ void catchFaults() {
   sigaction(SIGSEGV, &action, nullptr);
   sigaction(SIGBUS, &action, nullptr);
 }
+// A standard descriptor left closed would be the next file opened, and what
+// is printed would go into it: each is held by one that fails as a closed
+// one does (no writes to 1 and 2, no reads from 0).
+void holdClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+      (void)open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);  // the lowest free descriptor: fd
+}
 #endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdClosedStandardDescriptors();
   catchFaults();
   host::removeNewFilesWhenStopped();
   return host::cli::main(host::cli::Args(argv + 1, argv + argc));

@@ -1,5 +1,6 @@
 #include "new_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -88,10 +89,11 @@ std::FILE* standardOutputStream() {
 
 #if defined(_WIN32)
 
-// A console control handler runs on a thread of its own.
-std::mutex g_pendingLock;
+// A console control handler runs on a thread of its own. Held again by
+// the thread that holds it while files are put in place.
+std::recursive_mutex g_pendingLock;
 struct HoldOff {
-  std::lock_guard<std::mutex> guard{g_pendingLock};
+  std::lock_guard<std::recursive_mutex> guard{g_pendingLock};
 };
 
 #else
@@ -131,6 +133,94 @@ unsigned nextTemp() {
 
 // The new file's bytes written over the existing file, a buffer at a time.
 constexpr size_t kCopyBuffer = 65536;
+
+#if defined(_WIN32)
+using Handle = HANDLE;
+#else
+using Handle = int;
+#endif
+
+// Writes `count` bytes at `at`; false, with the system's reason, when any
+// were not written.
+bool writeAt(Handle file, const char* bytes, size_t count, int64_t at) {
+#if defined(_WIN32)
+  LARGE_INTEGER to;
+  to.QuadPart = at;
+  if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN))
+    return false;
+  while (count > 0) {
+    DWORD put = 0;
+    if (!WriteFile(file, bytes, static_cast<DWORD>(count), &put, nullptr))
+      return false;
+    // Nothing written, and no error said: the disk is full.
+    if (put == 0)
+      return SetLastError(ERROR_DISK_FULL), false;
+    bytes += put, count -= put;
+  }
+#else
+  while (count > 0) {
+    const ssize_t n = pwrite(file, bytes, count, at);
+    if (n <= 0) {
+      if (n == 0)
+        errno = ENOSPC;
+      return false;
+    }
+    bytes += n, count -= static_cast<size_t>(n), at += n;
+  }
+#endif
+  return true;
+}
+
+// Up to `count` bytes from where the file stands; how many, -1 on failure.
+int64_t readSome(Handle file, char* bytes, size_t count) {
+#if defined(_WIN32)
+  DWORD got = 0;
+  return ReadFile(file, bytes, static_cast<DWORD>(count), &got, nullptr) ? got : -1;
+#else
+  return read(file, bytes, count);
+#endif
+}
+
+// Ends a file at `length`: nothing past it is kept, nor room taken there.
+bool cutAt(Handle file, int64_t length) {
+#if defined(_WIN32)
+  LARGE_INTEGER to;
+  to.QuadPart = length;
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+#else
+  return ftruncate(file, length) == 0;
+#endif
+}
+
+bool onDisk(Handle file) {
+#if defined(_WIN32)
+  return FlushFileBuffers(file);
+#else
+  return fsync(file) == 0;
+#endif
+}
+
+// Grows a file from `from` to `to` with zeros, on the disk: room past its
+// end taken by writing it, where the system keeps none unwritten.
+bool growTo(Handle file, int64_t from, int64_t to) {
+  if (from >= to)
+    return true;
+  const std::vector<char> zeros(kCopyBuffer);
+  for (; from < to; from += static_cast<int64_t>(kCopyBuffer))
+    if (!writeAt(file, zeros.data(), static_cast<size_t>(std::min<int64_t>(to - from, kCopyBuffer)), from))
+      return false;
+  return onDisk(file);
+}
+
+// `from`'s bytes over `to` from its start, `to` ending where they do, on the disk.
+bool copyOver(Handle from, Handle to) {
+  std::vector<char> buffer(kCopyBuffer);
+  int64_t at = 0;
+  for (int64_t got; (got = readSome(from, buffer.data(), buffer.size())) != 0; at += got)
+    if (got < 0 || !writeAt(to, buffer.data(), static_cast<size_t>(got), at))
+      return false;
+  return cutAt(to, at) && onDisk(to);
+}
 
 #if defined(_WIN32)
 
@@ -265,6 +355,18 @@ std::string whyNotWritable(const std::string& target, int why) {
   return reason;
 }
 
+// The owner, group and mode of `of` for the new file `fd`; false where they
+// cannot all be given.
+bool takeOwnerAndMode(int fd, const struct stat& of) {
+  struct stat now;
+  if (fstat(fd, &now) != 0)
+    return false;
+  // Owner first: a change of owner clears the set-id bits the mode restores.
+  if ((now.st_uid != of.st_uid || now.st_gid != of.st_gid) && fchown(fd, of.st_uid, of.st_gid) != 0)
+    return false;
+  return fchmod(fd, of.st_mode & 07777) == 0;
+}
+
 void onStop(int signal) {
   removeNewFiles();
   std::signal(signal, SIG_DFL);
@@ -275,19 +377,7 @@ void onStop(int signal) {
 
 }  // namespace
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      stream_(std::exchange(other.stream_, nullptr)),
-      target_(std::move(other.target_)),
-      temp_(std::exchange(other.temp_, {})),
-#if defined(_WIN32)
-      existing_(std::exchange(other.existing_, nullptr)),
-      replaces_(other.replaces_) {
-}
-#else
-      existing_(std::exchange(other.existing_, -1)) {
-}
-#endif
+NewFile::NewFile(NewFile&& other) noexcept { *this = std::move(other); }
 
 NewFile& NewFile::operator=(NewFile&& other) noexcept {
   if (this != &other) {
@@ -297,11 +387,16 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     target_ = std::move(other.target_);
     temp_ = std::exchange(other.temp_, {});
 #if defined(_WIN32)
-    existing_ = std::exchange(other.existing_, nullptr);
     replaces_ = other.replaces_;
+    handedOver_ = other.handedOver_;
+    copies_ = other.copies_;
+    volume_ = other.volume_;
+    index_ = other.index_;
+    existing_ = std::exchange(other.existing_, nullptr);
 #else
     existing_ = std::exchange(other.existing_, -1);
 #endif
+    oldLength_ = std::exchange(other.oldLength_, -1);
   }
   return *this;
 }
@@ -317,10 +412,15 @@ void NewFile::discard() {
   if (stream_)
     std::fclose(stream_);
   stream_ = nullptr;
+  // Room taken for a copy goes: the file as long as it was, nothing kept past its end.
+  if (oldLength_ >= 0)
+    (void)cutAt(existing_, oldLength_);
+  oldLength_ = -1;
 #if defined(_WIN32)
   if (existing_)
     CloseHandle(existing_);
   existing_ = nullptr;
+  copies_ = handedOver_ = false;
 #else
   if (existing_ >= 0)
     ::close(existing_);
@@ -335,6 +435,28 @@ void NewFile::discard() {
 #endif
   forget(temp_);
   temp_.clear();
+}
+
+bool NewFile::keep(std::string* error) {
+  std::vector<NewFile*> self = {this};
+  return keepAll(self, error) == 1;
+}
+
+size_t keepAll(const std::vector<NewFile*>& files, std::string* error) {
+  HoldOff hold;
+  for (NewFile* file : files)
+    if (!file->ready(error)) {
+      for (NewFile* other : files)
+        other->discard();
+      return 0;
+    }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!files[i]->place(error)) {
+      for (size_t j = i + 1; j < files.size(); ++j)
+        files[j]->discard();
+      return i;
+    }
+  return files.size();
 }
 
 #if defined(_WIN32)
@@ -368,11 +490,11 @@ bool NewFile::open(const std::string& path, std::string* error) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
       return fail(windowsErrorText(GetLastError()), error);
+    CloseHandle(h);
     // Its other names would keep the old contents after a move.
-    if (found.info.nNumberOfLinks > 1)
-      existing_ = h;
-    else
-      CloseHandle(h);
+    copies_ = found.info.nNumberOfLinks > 1;
+    volume_ = found.info.dwVolumeSerialNumber;
+    index_ = (uint64_t{found.info.nFileIndexHigh} << 32) | found.info.nFileIndexLow;
   }
   target_ = found.finalPath.empty() ? wide : found.finalPath;
   const size_t slash = target_.find_last_of(L"\\/");
@@ -407,6 +529,7 @@ std::wstring NewFile::handOver() {
   if (stream_)
     std::fclose(stream_);
   stream_ = nullptr;
+  handedOver_ = !temp_.empty();
   return temp_.empty() ? widen(path_, CP_ACP) : temp_;
 }
 
@@ -426,44 +549,77 @@ bool NewFile::close(std::string* error) {
   return ok || fail(reason, error);
 }
 
-bool NewFile::keep(std::string* error) {
+bool NewFile::ready(std::string* error) {
+  const bool handedOver = std::exchange(handedOver_, false);
   if (!close(error))
     return false;
-  if (temp_.empty())
+  if (handedOver) {
+    // What another writer wrote, on the disk before it takes the file's place.
+    HANDLE h = CreateFileW(temp_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool flushed = h != INVALID_HANDLE_VALUE && onDisk(h);
+    const DWORD why = GetLastError();
+    if (h != INVALID_HANDLE_VALUE)
+      CloseHandle(h);
+    if (!flushed)
+      return fail(windowsErrorText(why), error);
+  }
+  if (!std::exchange(copies_, false))
     return true;
-  if (existing_)
-    return copyInto(error);
-  // The replaced file's attributes and security stay with its name.
-  const BOOL moved =
-      replaces_ ? ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                               nullptr)
-                : MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!moved)
+  HANDLE h = CreateFileW(widen(path_, CP_ACP).c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD why = GetLastError();
+  BY_HANDLE_FILE_INFORMATION now;
+  if (h == INVALID_HANDLE_VALUE && why != ERROR_FILE_NOT_FOUND)
+    return fail(windowsErrorText(why), error);
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &now) || now.dwVolumeSerialNumber != volume_ ||
+      ((uint64_t{now.nFileIndexHigh} << 32) | now.nFileIndexLow) != index_) {
+    // Removed from its name during the run, or another file moved onto it:
+    // the new file takes the name, as a move does.
+    replaces_ = h != INVALID_HANDLE_VALUE;
+    if (replaces_)
+      CloseHandle(h);
+    return true;
+  }
+  existing_ = h;
+  // The room for the whole new contents, taken before a byte of the old is
+  // overwritten: a disk too full for them leaves the file as it was.
+  LARGE_INTEGER old;
+  WIN32_FILE_ATTRIBUTE_DATA made;
+  if (!GetFileSizeEx(existing_, &old) || !GetFileAttributesExW(temp_.c_str(), GetFileExInfoStandard, &made))
     return fail(windowsErrorText(GetLastError()), error);
-  forget(temp_);
-  temp_.clear();
-  return true;
+  oldLength_ = old.QuadPart;
+  const int64_t size = (int64_t{made.nFileSizeHigh} << 32) | made.nFileSizeLow;
+  return growTo(existing_, oldLength_, size) || fail(windowsErrorText(GetLastError()), error);
 }
 
-bool NewFile::copyInto(std::string* error) {
-  HANDLE from = CreateFileW(temp_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  bool ok = from != INVALID_HANDLE_VALUE && SetFilePointer(existing_, 0, nullptr, FILE_BEGIN) == 0;
-  std::vector<char> buffer(kCopyBuffer);
-  for (DWORD got = 1; ok && got > 0;) {
-    DWORD put = 0;
-    ok = ReadFile(from, buffer.data(), kCopyBuffer, &got, nullptr) &&
-         WriteFile(existing_, buffer.data(), got, &put, nullptr) && put == got;
+bool NewFile::place(std::string* error) {
+  if (temp_.empty())
+    return true;
+  if (existing_) {
+    HANDLE from = CreateFileW(temp_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const bool copied = from != INVALID_HANDLE_VALUE && copyOver(from, existing_);
+    const DWORD why = GetLastError();
+    if (from != INVALID_HANDLE_VALUE)
+      CloseHandle(from);
+    if (!copied)
+      return fail(windowsErrorText(why), error);
+    oldLength_ = -1;
+    CloseHandle(existing_);
+    existing_ = nullptr;
+    DeleteFileW(temp_.c_str());
+  } else {
+    // The replaced file's attributes and security stay with its name; one
+    // removed during the run leaves the name to take.
+    BOOL moved = replaces_ && ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                           nullptr, nullptr);
+    if (!moved && (!replaces_ || GetLastError() == ERROR_FILE_NOT_FOUND))
+      moved = MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!moved)
+      return fail(windowsErrorText(GetLastError()), error);
   }
-  ok = ok && SetEndOfFile(existing_) && FlushFileBuffers(existing_);
-  const DWORD why = GetLastError();
-  if (from != INVALID_HANDLE_VALUE)
-    CloseHandle(from);
-  CloseHandle(existing_);
-  existing_ = nullptr;
-  if (!ok)
-    return fail(windowsErrorText(why), error);
-  DeleteFileW(temp_.c_str());
   forget(temp_);
   temp_.clear();
   return true;
@@ -484,15 +640,16 @@ FileIdentity identify(const std::string& path) {
   FileIdentity id;
   const std::wstring wide = widen(path, CP_ACP);
   const Found found = find(wide);
-  if (found.type != 0) {
-    id.exists = true;
-    id.regular = found.type == FILE_TYPE_DISK && !isDirectory(found);
+  id.exists = found.type != 0;
+  id.device = found.type == FILE_TYPE_CHAR;
+  if (found.type == FILE_TYPE_DISK) {
     id.volume = found.info.dwVolumeSerialNumber;
     id.index = (uint64_t{found.info.nFileIndexHigh} << 32) | found.info.nFileIndexLow;
     return id;
   }
-  // A new file by its folder's real path (a link to the folder is the
-  // folder) and its name; names of files are not told apart by case.
+  // A new file (or a pipe, which has no number) by its folder's real path
+  // (a link to the folder is the folder) and its name; names of files are
+  // not told apart by case.
   wchar_t full[MAX_PATH * 4];
   wchar_t* name = nullptr;
   const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, &name);
@@ -565,18 +722,11 @@ bool NewFile::open(const std::string& path, std::string* error) {
       return fail("cannot make a new file in " + dir + ": " + std::strerror(errno), error);
     }
   }
-  if (exists) {
-    // A move keeps the file only where its owner and group, its one name and
-    // its attributes (ACLs among them) come along; else it is copied into.
-    struct stat now;
-    bool moves = st.st_nlink == 1 && flistxattr(existing_, nullptr, 0) <= 0 && fstat(fd, &now) == 0;
-    // Owner first: a change of owner clears the set-id bits the mode restores.
-    if (moves && (now.st_uid != st.st_uid || now.st_gid != st.st_gid))
-      moves = fchown(fd, st.st_uid, st.st_gid) == 0;
-    if (moves && fchmod(fd, st.st_mode & 07777) == 0) {
-      ::close(existing_);
-      existing_ = -1;
-    }
+  // A move keeps the file only where its owner and group, its one name and
+  // its attributes (ACLs among them) come along; else it is copied into.
+  if (exists && st.st_nlink == 1 && flistxattr(existing_, nullptr, 0) <= 0 && takeOwnerAndMode(fd, st)) {
+    ::close(existing_);
+    existing_ = -1;
   }
   stream_ = fdopen(fd, "wb");
   if (!stream_) {
@@ -602,54 +752,70 @@ bool NewFile::close(std::string* error) {
   return ok || fail(std::strerror(why ? why : EIO), error);
 }
 
-bool NewFile::keep(std::string* error) {
+bool NewFile::ready(std::string* error) {
   if (!close(error))
     return false;
-  if (temp_.empty())
+  if (existing_ < 0)
     return true;
-  if (existing_ >= 0)
-    return copyInto(error);
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0)
+  struct stat opened, now, made;
+  std::string target;
+  bool madeUp = false;
+  if (fstat(existing_, &opened) != 0 || !followLinks(path_, &target, &madeUp))
     return fail(std::strerror(errno), error);
-  forget(temp_);
-  temp_.clear();
-  // The move itself on the disk too.
-  const int dir = ::open(dirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)fsync(dir);
-    ::close(dir);
+  const bool gone = stat(target.c_str(), &now) != 0;
+  if (gone && errno != ENOENT)
+    return fail(std::strerror(errno), error);
+  if (gone || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+    // Removed from its name during the run, or another file moved onto it:
+    // the new file takes the name, as a move does, with the owner and mode
+    // the file had, as far as they can be given.
+    const int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && !takeOwnerAndMode(fd, opened))
+      (void)fchmod(fd, opened.st_mode & 0777);
+    if (fd >= 0)
+      ::close(fd);
+    ::close(existing_);
+    existing_ = -1;
+    target_ = target;
+    return true;
   }
+  // The room for the whole new contents, taken before a byte of the old is
+  // overwritten: a disk too full for them leaves the file as it was. Where
+  // no room past the end is kept, the file grows to its new length first.
+  if (stat(temp_.c_str(), &made) != 0)
+    return fail(std::strerror(errno), error);
+  oldLength_ = opened.st_size;
+  if (made.st_size > 0 && fallocate(existing_, FALLOC_FL_KEEP_SIZE, 0, made.st_size) != 0 &&
+      !((errno == EOPNOTSUPP || errno == ENOSYS) && growTo(existing_, opened.st_size, made.st_size)))
+    return fail(std::strerror(errno), error);
   return true;
 }
 
-bool NewFile::copyInto(std::string* error) {
-  const int from = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  bool ok = from >= 0 && fstat(from, &st) == 0;
-  // The room first, where the file system can: a disk too full for the new
-  // contents then leaves the old ones as they were.
-  if (ok && st.st_size > 0 && fallocate(existing_, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0)
-    ok = errno == EOPNOTSUPP || errno == ENOSYS;
-  std::vector<char> buffer(kCopyBuffer);
-  off_t at = 0;
-  for (ssize_t got = 1; ok && got > 0;) {
-    got = read(from, buffer.data(), buffer.size());
-    ok = got >= 0;
-    for (ssize_t put = 0; ok && put < got;) {
-      const ssize_t n = pwrite(existing_, buffer.data() + put, static_cast<size_t>(got - put), at);
-      ok = n > 0;
-      put += n, at += n;
+bool NewFile::place(std::string* error) {
+  if (temp_.empty())
+    return true;
+  if (existing_ >= 0) {
+    const int from = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool copied = from >= 0 && copyOver(from, existing_);
+    const int why = errno;
+    if (from >= 0)
+      ::close(from);
+    if (!copied)
+      return fail(std::strerror(why ? why : EIO), error);
+    oldLength_ = -1;
+    ::close(existing_);
+    existing_ = -1;
+    unlink(temp_.c_str());
+  } else {
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0)
+      return fail(std::strerror(errno), error);
+    // The move itself on the disk too.
+    const int dir = ::open(dirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      (void)fsync(dir);
+      ::close(dir);
     }
   }
-  ok = ok && ftruncate(existing_, at) == 0 && fsync(existing_) == 0;
-  const int why = errno;
-  if (from >= 0)
-    ::close(from);
-  ::close(existing_);
-  existing_ = -1;
-  if (!ok)
-    return fail(std::strerror(why ? why : EIO), error);
-  unlink(temp_.c_str());
   forget(temp_);
   temp_.clear();
   return true;
@@ -697,7 +863,7 @@ FileIdentity identify(const std::string& path) {
   struct stat st;
   if (stat(target.c_str(), &st) == 0) {
     id.exists = true;
-    id.regular = S_ISREG(st.st_mode);
+    id.device = S_ISCHR(st.st_mode);
     id.volume = st.st_dev;
     id.index = st.st_ino;
     return id;

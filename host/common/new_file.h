@@ -5,6 +5,7 @@
 // is written in place, as today, and never replaced.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -38,27 +39,47 @@ class NewFile {
   // nothing of it is left.
   bool close(std::string* error);
   // Closes the file if still open and puts it in place; false with the
-  // reason. A file whose owner, group, links or attributes a move would
-  // change is copied into instead, so that it stays the file it was.
+  // reason. keepAll() of this file alone.
   bool keep(std::string* error);
-  // Closes and removes the new file; what was there stays.
+  // Closes and removes the new file; what was there stays as it was.
   void discard();
 
  private:
+  friend size_t keepAll(const std::vector<NewFile*>& files, std::string* error);
   bool fail(const std::string& reason, std::string* error);
-  bool copyInto(std::string* error);
+  // Whatever can fail short of an I/O error: closed and on the disk, and
+  // for a file to be copied into, that it is still the one at its name and
+  // the room for the new contents taken.
+  bool ready(std::string* error);
+  // Moves the new file into place, or copies it into the room taken.
+  bool place(std::string* error);
 
   std::string path_;  // as the user named it
   std::FILE* stream_ = nullptr;
 #if defined(_WIN32)
   std::wstring target_, temp_;  // temp_ empty: written in place
-  void* existing_ = nullptr;    // the file to copy into, when a move would change it
   bool replaces_ = false;       // target_ existed when opened
+  bool handedOver_ = false;     // written by another writer, not yet on the disk
+  // A file a move would change, to be copied into: its volume and index.
+  // It is opened again only to be copied into, so that while the command
+  // runs others may remove or replace it.
+  bool copies_ = false;
+  uint64_t volume_ = 0, index_ = 0;
+  void* existing_ = nullptr;  // that file, from ready() on
 #else
   std::string target_, temp_;
-  int existing_ = -1;
+  int existing_ = -1;  // the file to copy into, when a move would change it
 #endif
+  int64_t oldLength_ = -1;  // existing_'s length before room was taken in it; -1 while none is
 };
+
+// Puts every file in place, or none. What can fail is done for all of them
+// before the first takes its place (ready()); a failure there leaves every
+// file as it was and gives its reason. Stop signals (a console's stop on
+// Windows) are held off meanwhile, so that a file being copied into is
+// written whole. Returns how many files, from the first, are in place:
+// files.size() unless an I/O error stopped the placing.
+size_t keepAll(const std::vector<NewFile*>& files, std::string* error);
 
 // Removes every new file not yet put in place. Safe in a signal handler
 // or a console control handler.
@@ -72,11 +93,13 @@ void removeNewFilesWhenStopped();
 // an existing file by its identity, a new one by its folder's real path.
 struct FileIdentity {
   bool exists = false;
-  bool regular = false;  // a regular file, by whatever name: two writers of it lose one
-  uint64_t volume = 0, index = 0;
-  std::string fullPath;
+  // A character device (/dev/null, a terminal): writers share it and lose
+  // nothing. Anything else (a file, a pipe) has one writer.
+  bool device = false;
+  uint64_t volume = 0, index = 0;  // of a file the system numbers
+  std::string fullPath;            // of one it does not (a new file)
   bool operator==(const FileIdentity& o) const {
-    return exists == o.exists && (exists ? volume == o.volume && index == o.index : fullPath == o.fullPath);
+    return exists == o.exists && volume == o.volume && index == o.index && fullPath == o.fullPath;
   }
 };
 FileIdentity identify(const std::string& path);

@@ -13,6 +13,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace host {
@@ -136,7 +137,13 @@ void PrintSink::write(const float* samples, int count) {
 bool PrintSink::finish(std::string* error) { return finishOutput(out_, "standard output", error); }
 
 bool finishOutput(std::FILE* out, const char* name, std::string* error) {
-  if (std::fflush(out) == 0 && !std::ferror(out))
+  // A write of no bytes finds a closed stream or a full device even when
+  // nothing is left to flush, before a command counts on its output.
+#if defined(_WIN32)
+  if (std::fflush(out) == 0 && !std::ferror(out) && _write(_fileno(out), "", 0) == 0)
+#else
+  if (std::fflush(out) == 0 && !std::ferror(out) && write(fileno(out), "", 0) == 0)
+#endif
     return true;
   if (error)
     *error = std::string("cannot write to ") + name + ": " + std::strerror(errno ? errno : EIO);

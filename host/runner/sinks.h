@@ -72,7 +72,8 @@ class WavSink : public SampleSink {
 };
 
 // What every standard-output writer checks at the end: a full device or a
-// closed stream loses output silently unless someone asks.
+// closed stream loses output silently unless someone asks. It asks the
+// stream itself too, so that it fails even with nothing left to flush.
 bool finishOutput(std::FILE* out, const char* name, std::string* error);
 
 // printf's "%.9g" text of a sample: as a string, or written at `out`

@@ -25,16 +25,19 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#endif
+
 #include <chrono>
 #include <thread>
-#endif
 
 #include "library.h"
 #include "run_wbhost.h"
@@ -47,6 +50,9 @@ namespace {
 const std::string kProbe = host::besideExecutable("wbtest_kit.dll");
 const std::string kEnvelope = host::besideExecutable("MultiStageEnvelope.dll");
 const std::string kTalvik = host::besideExecutable("QV_Talvik.wbm");
+// Eight clocks that print nothing as they run: what a command prints is its
+// "wrote" lines, or the samples it is asked to print.
+const std::string kClock = host::besideExecutable("HostMultiClock.dll");
 #if defined(_WIN32)
 const std::string kWbhost = host::besideExecutable("wbhost.exe");
 #else
@@ -107,16 +113,18 @@ class Files : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = ::testing::TempDir() + "wbhost_files_" + info->name();
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = ::testing::TempDir() + "wbhost_files_" + name;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string at(const std::string& name) const { return dir_ + "/" + name; }
   // What the folder holds, sorted: a new file left behind shows here.
-  std::vector<std::string> names() const {
+  std::vector<std::string> names(const std::string& folder = {}) const {
     std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(dir_))
+    for (const auto& entry : fs::directory_iterator(folder.empty() ? dir_ : folder))
       out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
@@ -174,9 +182,9 @@ std::string quoted(const std::string& arg) {
   return out + "\"";
 }
 
-// wbhost as a program of its own, its standard output discarded and its
-// standard error written to `errPath`.
-Ended runWbhost(const std::vector<std::string>& args, const std::string& errPath) {
+// wbhost as a program of its own, its standard output discarded (or none
+// at all) and its standard error written to `errPath`.
+PROCESS_INFORMATION startWbhost(const std::vector<std::string>& args, const std::string& errPath, bool noOutput = false) {
   std::string line = quoted(kWbhost);
   for (const std::string& a : args)
     line += " " + quoted(a);
@@ -187,21 +195,30 @@ Ended runWbhost(const std::vector<std::string>& args, const std::string& errPath
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
   start.hStdInput = none;
-  start.hStdOutput = none;
+  start.hStdOutput = noOutput ? INVALID_HANDLE_VALUE : none;
   start.hStdError = err;
   PROCESS_INFORMATION process = {};
-  Ended ended;
-  if (CreateProcessA(kWbhost.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    ended.code = static_cast<int>(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  CreateProcessA(kWbhost.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
   CloseHandle(err);
   CloseHandle(none);
+  return process;
+}
+
+Ended waitFor(const PROCESS_INFORMATION& process) {
+  Ended ended;
+  if (!process.hProcess)
+    return ended;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  ended.code = static_cast<int>(code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
   return ended;
+}
+
+Ended runWbhost(const std::vector<std::string>& args, const std::string& errPath) {
+  return waitFor(startWbhost(args, errPath));
 }
 
 #else
@@ -252,6 +269,27 @@ Ended runWbhost(const std::vector<std::string>& args, const std::string& errPath
 }
 
 #endif
+
+// wbhost held still while a test changes what it works on, then let go on.
+#if defined(_WIN32)
+void hold(const PROCESS_INFORMATION& process) { SuspendThread(process.hThread); }
+void letGo(const PROCESS_INFORMATION& process) { ResumeThread(process.hThread); }
+#else
+// False when it had ended already (and is gone).
+bool hold(pid_t pid) {
+  int status = 0;
+  return kill(pid, SIGSTOP) == 0 && waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+}
+void letGo(pid_t pid) { kill(pid, SIGCONT); }
+#endif
+
+// Waits until `done` or a minute has gone by; whether it is done.
+bool waitUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
 
 using FailedRun = Files;
 
@@ -339,7 +377,115 @@ TEST_F(Files, AFileWithOtherNamesStaysOneFile) {
   EXPECT_EQ((std::vector<std::string>{"keep.wav", "other.wav"}), names());
 }
 
+// The name of a file being copied into, taken from it during the run (the
+// file removed, or another moved onto the name): the new file takes the
+// name, as a move would put it there, and wbhost succeeds; the file's other
+// name keeps the old contents. wbhost is held still while it renders and
+// the name changes.
+TEST_F(Files, ANameTakenFromItsFileDuringTheRunGetsTheNewFile) {
+  // A run of some seconds under Wine, where the module's lines are slow to print.
+  constexpr uint32_t kSamples = 200000;
+  const std::string whole = quarterWav(kSamples);
+  const struct {
+    const char* name;
+    bool twoNames;
+    bool another;  // another file moved onto the name, else the file removed
+  } rows[] = {
+      {"one name, removed", false, false},
+      {"two names, one removed", true, false},
+      {"two names, another file moved onto one", true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(at("r2.wav"));
+    put(at("r.wav"), kPrecious);
+    if (row.twoNames)
+      fs::create_hard_link(at("r.wav"), at("r2.wav"));
+#if !defined(_WIN32)
+    ASSERT_EQ(0, chmod(at("r.wav").c_str(), 0640));
+#endif
+    const size_t before = names().size();
+    const auto process =
+        startWbhost(quarterRun({"--wav", "3=" + at("r.wav"), "--samples", std::to_string(kSamples), "--block", "256"}),
+                    dir_ + "-err.txt");
+    // Its new file beside r.wav: the run has begun.
+    EXPECT_TRUE(waitUntil([&] { return names().size() > before; })) << "no new file beside r.wav";
+    hold(process);
+    EXPECT_TRUE(bytesOf(at("r.wav")) == kPrecious) << "written before the name changed";
+    std::error_code changed;  // wbhost is let go whatever happens here
+    if (row.another) {
+      put(at("x.wav"), "another\n");
+      fs::rename(at("x.wav"), at("r.wav"), changed);
+    } else {
+      fs::remove(at("r.wav"), changed);
+    }
+    letGo(process);
+    EXPECT_FALSE(changed) << changed.message();
+    const Ended ended = waitFor(process);
+    EXPECT_FALSE(ended.signalled);
+    EXPECT_EQ(0, ended.code) << bytesOf(dir_ + "-err.txt");
+    EXPECT_TRUE(bytesOf(at("r.wav")) == whole) << "r.wav holds " << bytesOf(at("r.wav")).size() << " bytes";
+    if (row.twoNames) {
+      EXPECT_TRUE(bytesOf(at("r2.wav")) == kPrecious) << "r2.wav holds " << bytesOf(at("r2.wav")).size() << " bytes";
+    }
+#if !defined(_WIN32)
+    struct stat st;
+    ASSERT_EQ(0, stat(at("r.wav").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+#endif
+    const std::vector<std::string> left =
+        row.twoNames ? std::vector<std::string>{"r.wav", "r2.wav"} : std::vector<std::string>{"r.wav"};
+    EXPECT_EQ(left, names());
+  }
+  std::remove((dir_ + "-err.txt").c_str());
+}
+
 using StandardOutput = Files;
+
+// Standard output that takes nothing (closed, a full device) fails the
+// command before any file takes its place: exit 1 with the reason, and the
+// file as it was, whether samples were printed or only "wrote" would be. No
+// file the command opens takes a closed standard output's place, so no
+// printed sample goes into a WAV.
+TEST_F(StandardOutput, ThatTakesNothingFailsTheCommandBeforeAnyFileIsReplaced) {
+  const struct {
+    const char* name;
+    std::vector<std::string> printed;
+    const char* device;  // standard output; null: closed
+    const char* why;
+  } rows[] = {
+      {"closed, samples printed", {"--print", "0"}, nullptr, "Bad file descriptor"},
+      {"closed, nothing printed but \"wrote\"", {}, nullptr, "Bad file descriptor"},
+#if !defined(_WIN32)
+      {"a full device", {}, "/dev/full", "No space left on device"},
+#endif
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    put(at("c.wav"), kPrecious);
+    std::vector<std::string> args = {"run", kClock, "--play", "--tempo", "120", "--wav", "1=" + at("c.wav"),
+                                     "--samples", "1000"};
+    args.insert(args.end(), row.printed.begin(), row.printed.end());
+#if defined(_WIN32)
+    const Ended ended = waitFor(startWbhost(args, dir_ + "-err.txt", true));
+#else
+    const Ended ended = runWbhost(args, dir_ + "-err.txt", [&] {
+      if (row.device)
+        dup2(open(row.device, O_WRONLY), 1);
+      else
+        close(1);
+    });
+#endif
+    const std::string err = bytesOf(dir_ + "-err.txt");
+    EXPECT_FALSE(ended.signalled);
+    EXPECT_EQ(1, ended.code) << err;
+    EXPECT_EQ(std::vector<std::string>{"wbhost: cannot write to standard output: " + std::string(row.why)},
+              linesOf(err));
+    EXPECT_EQ(kPrecious, bytesOf(at("c.wav")));
+    EXPECT_EQ(std::vector<std::string>{"c.wav"}, names());
+  }
+  std::remove((dir_ + "-err.txt").c_str());
+}
 
 // A WAV written to standard output is all it holds: the host's own lines
 // (what the module sends, "wrote") go to standard error instead. Where
@@ -487,7 +633,31 @@ TEST_F(Files, AnAbortLeavesTheFilesThatWereThere) {
   std::remove((dir_ + "-err.txt").c_str());
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+// A pipe has one reader of one stream: two outputs into one are refused
+// like two names of one file. Only a character device is shared.
+TEST_F(SameFile, IsRefusedForTwoOutputsToOnePipe) {
+  const std::string pipe = "\\\\.\\pipe\\wbhost-files-" + std::to_string(GetCurrentProcessId());
+  // An instance for each time the name is looked at.
+  std::vector<HANDLE> instances;
+  for (int i = 0; i < 4; ++i)
+    instances.push_back(CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                                         0, 65536, 0, nullptr));
+  ASSERT_NE(INVALID_HANDLE_VALUE, instances[0]);
+  CliResult r = wbhost(quarterRun({"--wav", "3=" + pipe, "--wav", "2=" + pipe, "--samples", "10"}));
+  EXPECT_EQ(2, r.code);
+  EXPECT_EQ("wbhost: --wav 3=" + pipe + " and --wav 2=" + pipe + " are the same file\n", r.err);
+  for (HANDLE h : instances) {
+    DWORD waiting = 0;
+    EXPECT_TRUE(!PeekNamedPipe(h, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) << "written into";
+    CloseHandle(h);
+  }
+  r = wbhost(quarterRun({"--wav", "3=NUL", "--wav", "2=NUL", "--samples", "10"}));
+  EXPECT_EQ(0, r.code) << r.err;
+}
+
+#else
 
 using Links = Files;
 
@@ -808,6 +978,171 @@ TEST_F(Ends, AFileSizeLimitIsAWriteError) {
   EXPECT_EQ(std::vector<std::string>{"keep.wav"}, names());
   std::remove((dir_ + "-err.txt").c_str());
 }
+
+// A stop signal that comes while a file with two names is copied into
+// waits for the copy: both names then hold the whole new WAV, and wbhost
+// ends by the signal. wbhost is held still once the file starts with the
+// new header and before its end is written, and the signal sent then.
+TEST_F(Ends, BySignalDuringACopyWaitForTheWholeFile) {
+  constexpr uint32_t kSamples = 5000000;
+  const std::string whole = quarterWav(kSamples);
+  const auto head = [&] {
+    char riff[4] = {};
+    std::ifstream(at("keep.wav"), std::ios::binary).read(riff, 4);
+    return std::string(riff, 4);
+  };
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      fs::remove(at("other.wav"));
+      put(at("keep.wav"), kPrecious);
+      fs::create_hard_link(at("keep.wav"), at("other.wav"));
+      const pid_t pid = startWbhost(
+          quarterRun({"--wav", "3=" + at("keep.wav"), "--samples", std::to_string(kSamples)}), dir_ + "-err.txt");
+      const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (head() != "RIFF" && std::chrono::steady_clock::now() < end) {
+      }
+      if (!hold(pid))
+        continue;
+      caught = fs::file_size(at("keep.wav")) < whole.size();
+      kill(pid, signal);
+      letGo(pid);
+      const Ended ended = waitFor(pid);
+      if (!caught)
+        continue;
+      EXPECT_TRUE(ended.signalled && ended.code == signal) << ended.code;
+      EXPECT_TRUE(bytesOf(at("keep.wav")) == whole) << "keep.wav holds " << fs::file_size(at("keep.wav")) << " bytes";
+      EXPECT_EQ(2u, fs::hard_link_count(at("keep.wav")));
+      EXPECT_EQ((std::vector<std::string>{"keep.wav", "other.wav"}), names());
+    }
+    EXPECT_TRUE(caught) << "wbhost was never held during the copy";
+  }
+  std::remove((dir_ + "-err.txt").c_str());
+}
+
+// A pipe, a FIFO or a socket has one reader of one stream: two outputs into
+// one are refused like two names of one file, before anything is written
+// into it. (Only a character device is shared: Devices.StayDevices.)
+TEST_F(SameFile, IsRefusedForTwoOutputsToOnePipe) {
+  ASSERT_EQ(0, mkfifo(at("fifo").c_str(), 0600));
+  enum Kind { kPipe, kSocket, kFifo };
+  const struct {
+    const char* name;
+    Kind standardOutput;
+    std::string first, second;
+  } rows[] = {
+      {"a pipe as standard output, twice", kPipe, "/dev/stdout", "/dev/stdout"},
+      {"a socket as standard output, by two names", kSocket, "/dev/stdout", "/dev/fd/1"},
+      {"a FIFO by its name and as standard output", kFifo, at("fifo"), "/dev/stdout"},
+      {"a FIFO twice", kPipe, at("fifo"), at("fifo")},
+  };
+  // A reader of the FIFO, so that no open of it waits for one.
+  const int fifo = open(at("fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    int ends[2] = {fifo, fifo};
+    if (row.standardOutput == kPipe) {
+      ASSERT_EQ(0, pipe2(ends, O_NONBLOCK));
+    } else if (row.standardOutput == kSocket) {
+      ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends));
+    }
+    std::FILE* out = fdopen(dup(ends[1]), "wb");
+    CliResult r = wbhostWith(quarterRun({"--wav", "3=" + row.first, "--wav", "2=" + row.second, "--samples", "10"}),
+                             out);
+    std::fclose(out);
+    EXPECT_EQ(2, r.code);
+    EXPECT_EQ("wbhost: --wav 3=" + row.first + " and --wav 2=" + row.second + " are the same file\n", r.err);
+    char byte;
+    EXPECT_EQ(-1, read(ends[0], &byte, 1)) << "written into";
+    EXPECT_EQ(-1, read(fifo, &byte, 1)) << "written into the FIFO";
+    if (ends[0] != fifo) {
+      close(ends[0]);
+      close(ends[1]);
+    }
+  }
+  close(fifo);
+}
+
+// A file system of its own, a few megabytes, mounted for the test as root:
+// tmpfs keeps room past a file's end, ext2 keeps none, and ext4 keeps what
+// a reserve it could not finish took.
+class SmallDisk : public Files, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    Files::SetUp();
+    if (geteuid() != 0)
+      GTEST_SKIP() << "needs root to mount a file system of its own";
+    fs::create_directories(mnt());
+    const std::string kind = GetParam();
+    const std::string made =
+        kind == "tmpfs" ? "mount -t tmpfs -o size=16m tmpfs " + mnt()
+                        : "truncate -s 16M " + image() + " && mkfs." + kind + " -q -m0 -F " + image() +
+                              " && mount -o loop " + image() + " " + mnt();
+    if (std::system((made + " >" + dir_ + "-mount.txt 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "cannot make a small " << kind << " here: " << bytesOf(dir_ + "-mount.txt");
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_)
+      umount2(mnt().c_str(), MNT_DETACH);
+    std::remove(image().c_str());
+    std::remove((dir_ + "-mount.txt").c_str());
+    Files::TearDown();
+  }
+  std::string mnt() const { return at("mnt"); }
+  std::string image() const { return dir_ + "-image"; }
+  bool mounted_ = false;
+};
+
+// A file with two names is copied into only once the room for the whole
+// new contents is taken, and that before any output takes its place: on a
+// disk too full for them the command fails with the reason, the file keeps
+// its bytes and no room past its end, and the command's other output,
+// named first, stays as it was too, with no "wrote" printed. Where the
+// contents fit, both names hold them.
+TEST_P(SmallDisk, ACopyTakesItsRoomBeforeAnyFileIsReplaced) {
+  const std::string b = mnt() + "/b.wav";
+  const struct {
+    const char* name;
+    uint32_t samples;  // 12 MB and more do not fit twice in 16
+    bool fits;
+  } rows[] = {{"fits", 100000, true}, {"too full", 3000000, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    put(at("a.wav"), kPrecious);
+    fs::remove(mnt() + "/b2.wav");
+    put(b, kPrecious);
+    fs::create_hard_link(b, mnt() + "/b2.wav");
+    struct stat before, after;
+    ASSERT_EQ(0, stat(b.c_str(), &before));
+    const std::vector<std::string> onDisk = names(mnt());
+    CliResult r = wbhost(
+        quarterRun({"--wav", "2=" + at("a.wav"), "--wav", "3=" + b, "--samples", std::to_string(row.samples)}));
+    ASSERT_EQ(0, stat(b.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(2u, after.st_nlink);
+    EXPECT_EQ(onDisk, names(mnt()));
+    EXPECT_EQ((std::vector<std::string>{"a.wav", "mnt"}), names());
+    if (row.fits) {
+      EXPECT_EQ(0, r.code) << r.err;
+      EXPECT_TRUE(bytesOf(b) == quarterWav(row.samples)) << "b.wav holds " << after.st_size << " bytes";
+      EXPECT_EQ(44u + 4 * row.samples, bytesOf(at("a.wav")).size());
+    } else {
+      EXPECT_EQ(1, r.code);
+      EXPECT_EQ("wbhost: cannot write " + b + ": No space left on device\n", r.err);
+      EXPECT_EQ(std::string::npos, r.out.find("wrote")) << r.out;
+      EXPECT_TRUE(bytesOf(b) == kPrecious) << "b.wav holds " << after.st_size << " bytes";
+      // ext4 may keep a block of its own bookkeeping (a deeper extent tree).
+      EXPECT_LE(after.st_blocks, before.st_blocks + after.st_blksize / 512) << "room kept past the end";
+      EXPECT_TRUE(bytesOf(at("a.wav")) == kPrecious) << "a.wav was replaced";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SmallDisk, ::testing::Values("tmpfs", "ext2", "ext4"),
+                         [](const auto& info) { return std::string(info.param); });
 
 #endif
 
