@@ -39,7 +39,10 @@ class NewFile {
   // nothing of it is left.
   bool close(std::string* error);
   // Closes the file if still open and puts it in place; false with the
-  // reason. keepAll() of this file alone.
+  // reason. keepAll() of this file alone. A file whose owner, group, links
+  // or attributes a move would change is copied into instead, so that it
+  // stays the file it was, unless it has left its name meanwhile (removed,
+  // or another moved there): then the new file takes the name.
   bool keep(std::string* error);
   // Closes and removes the new file; what was there stays as it was.
   void discard();
