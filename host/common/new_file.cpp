@@ -274,6 +274,11 @@ Found find(const std::wstring& name) {
 
 bool isDirectory(const Found& f) { return f.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
 
+// A file's number on its volume.
+uint64_t fileIndex(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+}
+
 // A name that opens nothing and yet is there: a link to a file that does
 // not exist (yet). Where it leads cannot be read everywhere, so it is not
 // followed; a move onto it would replace the link.
@@ -494,7 +499,7 @@ bool NewFile::open(const std::string& path, std::string* error) {
     // Its other names would keep the old contents after a move.
     copies_ = found.info.nNumberOfLinks > 1;
     volume_ = found.info.dwVolumeSerialNumber;
-    index_ = (uint64_t{found.info.nFileIndexHigh} << 32) | found.info.nFileIndexLow;
+    index_ = fileIndex(found.info);
   }
   target_ = found.finalPath.empty() ? wide : found.finalPath;
   const size_t slash = target_.find_last_of(L"\\/");
@@ -574,7 +579,7 @@ bool NewFile::ready(std::string* error) {
   if (h == INVALID_HANDLE_VALUE && why != ERROR_FILE_NOT_FOUND)
     return fail(windowsErrorText(why), error);
   if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &now) || now.dwVolumeSerialNumber != volume_ ||
-      ((uint64_t{now.nFileIndexHigh} << 32) | now.nFileIndexLow) != index_) {
+      fileIndex(now) != index_) {
     // Removed from its name during the run, or another file moved onto it:
     // the new file takes the name, as a move does.
     replaces_ = h != INVALID_HANDLE_VALUE;
@@ -644,7 +649,7 @@ FileIdentity identify(const std::string& path) {
   id.device = found.type == FILE_TYPE_CHAR;
   if (found.type == FILE_TYPE_DISK) {
     id.volume = found.info.dwVolumeSerialNumber;
-    id.index = (uint64_t{found.info.nFileIndexHigh} << 32) | found.info.nFileIndexLow;
+    id.index = fileIndex(found.info);
     return id;
   }
   // A new file (or a pipe, which has no number) by its folder's real path
